@@ -3,6 +3,8 @@
 
 #include "platform/windef.h"
 
+#include <cstdio>
+#include <optional>
 #include <string>
 
 namespace kov {
@@ -14,6 +16,29 @@ std::string PrefixPath();
 // Makes the platform forget what it has read about the prefix (the prefix path itself, the
 // registry, drive mappings). Tests call it after changing KOV_PREFIX.
 void ResetPlatformState();
+
+// Drive letters are <prefix>/dosdevices/<letter>: symlinks to Unix folders; <letter>:: names the
+// device or image file behind a drive. Letters are case-insensitive.
+bool MapDrive(char letter, const std::string& unixFolder);
+bool MapDriveDevice(char letter, const std::string& deviceOrImage);
+bool UnmapDrive(char letter);
+// Marks (or unmarks) a drive as a CD-ROM drive, for plain folders or images used as discs.
+bool MarkDriveAsCdrom(char letter, bool cdrom = true);
+
+// "C:\Dir\File.txt" (or with slashes) to the Unix path, looking up each component without
+// regard to case. Components that do not exist yet keep their spelling. Fails for a path that
+// is not absolute or names an unmapped drive.
+std::optional<std::string> DosToUnixPath(const std::string& dosPath);
+// The DOS form of an absolute Unix path, through the drive whose folder holds it most closely.
+std::optional<std::string> UnixToDosPath(const std::string& unixPath);
+
+// fopen for a DOS path. Mode "rt" (or "r") is text mode: a carriage return before a line feed
+// is dropped while reading, as the Windows runtime library does; "rb" reads bytes as they are.
+FILE* OpenDosFile(const char* dosPath, const char* mode);
+
+// The module (shared object or executable) that contains the address; GetModuleFileNameA of it
+// gives that module's file. Null for an address in no module.
+HMODULE ModuleFromAddress(const void* address);
 
 // Replaces what GetVersionExA reports; for tests of version-dependent behaviour.
 void OverrideReportedVersion(DWORD platformId, DWORD major, DWORD minor);
