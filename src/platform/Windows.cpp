@@ -597,6 +597,12 @@ LONG_PTR GetWindowLongPtrA(HWND hWnd, int index) {
     if (index == GWLP_WNDPROC) {
         return reinterpret_cast<LONG_PTR>(w->proc);
     }
+    if (index == GWL_STYLE) {
+        return static_cast<LONG_PTR>(w->style);
+    }
+    if (index == GWLP_ID) {
+        return static_cast<LONG_PTR>(w->id);
+    }
     return 0;
 }
 
