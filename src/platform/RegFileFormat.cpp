@@ -230,7 +230,7 @@ private:
             return "'=' expected after the value name";
         }
         if (!kov::RegistryPath::IsValidValueName(name)) {
-            return "value name too long";
+            return "bad value name (too long, or a line break in it)";
         }
         const std::string_view data = Trim(rest.substr(1));
         if (m_inDeletedSection) {
