@@ -10,8 +10,8 @@ namespace {
 template <class Call> void InvokeControl(CBrowser& browser, Call call) {
     IUnknown* unknown = browser.GetControlUnknown();
     IWebBrowserControl* control = nullptr;
-    if (unknown == nullptr ||
-        FAILED(unknown->QueryInterface(IID_IWebBrowserControl, reinterpret_cast<void**>(&control)))) {
+    if (unknown == nullptr || FAILED(unknown->QueryInterface(IID_IWebBrowserControl,
+                                                             reinterpret_cast<void**>(&control)))) {
         AfxThrowOleException(E_NOINTERFACE);
     }
     const HRESULT hr = call(*control);
@@ -31,8 +31,8 @@ void CBrowser::GoSearch() {
     InvokeControl(*this, [](IWebBrowserControl& c) { return c.GoSearch(); });
 }
 
-void CBrowser::Navigate(LPCSTR URL, const LONG* Flags, LPCSTR TargetFrameName,
-                        const void* PostData, LPCSTR Headers) {
+void CBrowser::Navigate(LPCSTR URL, const LONG* Flags, LPCSTR TargetFrameName, const void* PostData,
+                        LPCSTR Headers) {
     InvokeControl(*this, [&](IWebBrowserControl& c) {
         return c.Navigate(URL, Flags, TargetFrameName, PostData, Headers);
     });

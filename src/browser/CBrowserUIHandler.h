@@ -17,8 +17,8 @@ public:
     HRESULT ShowContextMenu(DWORD dwID, POINT* ppt, IUnknown* pcmdtReserved,
                             IUnknown* pdispReserved) override;
     HRESULT GetHostInfo(DOCHOSTUIINFO* pInfo) override;
-    HRESULT ShowUI(DWORD dwID, IUnknown* pActiveObject, IUnknown* pCommandTarget,
-                   IUnknown* pFrame, IUnknown* pDoc) override;
+    HRESULT ShowUI(DWORD dwID, IUnknown* pActiveObject, IUnknown* pCommandTarget, IUnknown* pFrame,
+                   IUnknown* pDoc) override;
     HRESULT HideUI() override;
     HRESULT UpdateUI() override;
     HRESULT EnableModeless(BOOL fEnable) override;

@@ -167,8 +167,8 @@ void CBrowserWindow::CreateBrowser() {
         // A control that does not come up leaves m_pBrowser without a window; every later use
         // tests for the window.
         m_pBrowser->CreateControl(CLSID_WebBrowser_V1, nullptr,
-                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0),
-                                  this, kBrowserControlId);
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0), this,
+                                  kBrowserControlId);
         CRect client;
         GetClientRect(client);
         ResizeBrowser(client.right - client.left, client.bottom - client.top);
@@ -321,8 +321,7 @@ void CBrowserWindow::PostPrintCommand(const std::string& file, BOOL* Cancel) {
     *Cancel = TRUE;
 }
 
-void CBrowserWindow::OnBeforeNavigate(LPCSTR URL, LONG, LPCSTR, const void*, LPCSTR,
-                                      BOOL* Cancel) {
+void CBrowserWindow::OnBeforeNavigate(LPCSTR URL, LONG, LPCSTR, const void*, LPCSTR, BOOL* Cancel) {
     BOOL ignored = FALSE;
     if (Cancel == nullptr) {
         Cancel = &ignored;

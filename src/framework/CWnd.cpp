@@ -164,8 +164,8 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCTA& cs) {
     return cs.lpszClass != nullptr ? TRUE : FALSE;
 }
 
-BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
-                  CWnd* parent, UINT id, LPVOID context) {
+BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                  UINT id, LPVOID context) {
     return CreateEx(0, className, windowName, style | WS_CHILD, rect.left, rect.top,
                     rect.right - rect.left, rect.bottom - rect.top,
                     parent != nullptr ? parent->m_hWnd : nullptr,
@@ -177,9 +177,9 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (m_hWnd != nullptr) {
         return FALSE;
     }
-    CREATESTRUCTA cs{param,  nullptr, idOrMenu, parent,     height,    width,
-                     y,      x,       static_cast<LONG>(style), windowName, className,
-                     exStyle};
+    CREATESTRUCTA cs{
+        param,      nullptr,   idOrMenu, parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, className, exStyle};
     if (!PreCreateWindow(cs)) {
         return FALSE;
     }
@@ -278,8 +278,7 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::SendMessageA(m_hWnd, message, wParam, lParam);
 }
 
-void CWnd::OnControlEvent(UINT controlId, DISPID event, const CONTROLEVENTARG* args,
-                          UINT count) {
+void CWnd::OnControlEvent(UINT controlId, DISPID event, const CONTROLEVENTARG* args, UINT count) {
     try {
         OnEvent(controlId, event, args, count);
     } catch (CException* e) {

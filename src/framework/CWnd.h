@@ -11,7 +11,8 @@
 // int OnCreate(LPCREATESTRUCTA)
 #define ON_WM_CREATE()                                                                             \
     {WM_CREATE, 0, 0, 0, [](CCmdTarget* target, WPARAM, LPARAM lParam) -> LRESULT {                \
-         return static_cast<ThisClass*>(target)->OnCreate(reinterpret_cast<LPCREATESTRUCTA>(lParam)); \
+         return static_cast<ThisClass*>(target)->OnCreate(                                         \
+             reinterpret_cast<LPCREATESTRUCTA>(lParam));                                           \
      }},
 // void OnDestroy()
 #define ON_WM_DESTROY()                                                                            \

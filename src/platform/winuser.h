@@ -155,7 +155,7 @@ LONG_PTR GetWindowLongPtrA(HWND hWnd, int index);
 constexpr int GWLP_USERDATA = -21;
 constexpr int GWLP_WNDPROC = -4;
 constexpr int GWL_STYLE = -16; // read only here
-constexpr int GWLP_ID = -12;    // read only here
+constexpr int GWLP_ID = -12;   // read only here
 
 // Messages. PostMessageA queues the message on the queue of the window's thread and returns at
 // once; a message whose window is gone when its turn comes is dropped. SendMessageA calls the

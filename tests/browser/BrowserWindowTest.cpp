@@ -17,9 +17,8 @@ protected:
     std::vector<std::string> Calls() { return kov::WebControlCalls(ControlWindow()); }
     int CountCalls(const std::string& prefix) {
         const auto calls = Calls();
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const auto& c) {
-            return c.rfind(prefix, 0) == 0;
-        }));
+        return static_cast<int>(std::count_if(
+            calls.begin(), calls.end(), [&](const auto& c) { return c.rfind(prefix, 0) == 0; }));
     }
 };
 
@@ -46,8 +45,8 @@ TEST_F(BrowserWindowTest, TheControlIsMadeByTheFirstNavigateSizedAndSentThere) {
     EXPECT_EQ(GetParent(ControlWindow()), pane.GetSafeHwnd());
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrA(ControlWindow(), GWL_STYLE)), 0x54000000u);
     const std::vector<std::string> expected = {
-        "Left -2",     "Top -2",      "Width 644",
-        "Height 484",  "LocationURL", "Navigate C:\\App\\html\\menu.htm flags=2",
+        "Left -2",    "Top -2",      "Width 644",
+        "Height 484", "LocationURL", "Navigate C:\\App\\html\\menu.htm flags=2",
         "Document"};
     EXPECT_EQ(Calls(), expected);
     RECT r;
@@ -95,10 +94,10 @@ TEST(DecodeFilePath, DecodesEscapesOnceAndTurnsSlashes) {
     const DecodeCase cases[] = {
         {"C:/My%20Files/a%2Fb.htm", "C:\\My Files\\a\\b.htm"},
         {"C:/100%%.htm", "C:\\100%.htm"},
-        {"%2525", "%25"},   // what an escape produces is not examined again
+        {"%2525", "%25"}, // what an escape produces is not examined again
         {"%%%41", "%A"},
         {"%7e%7E", "~~"},
-        {"a%", "a%"},       // a "%" without two hex digits after it stays
+        {"a%", "a%"}, // a "%" without two hex digits after it stays
         {"a%4", "a%4"},
         {"%zz%", "%zz%"},
         {"%", "%"},
@@ -179,12 +178,10 @@ TEST_F(BrowserWindowTest, AWrapperWhoseControlNeverCameUpIsKeptAndLeftAlone) {
 TEST_F(BrowserWindowTest, EveryLoadedPageGetsTheHandlerAndShowsNoContextMenu) {
     ASSERT_TRUE(pane.Navigate("http://server/a.htm"));
     EXPECT_EQ(pane.m_uiHandler.m_nRefs, 1);
-    EXPECT_EQ(kov::WebControlRightClick(ControlWindow(), 5, 5),
-              kov::ContextMenuResult::Suppressed);
+    EXPECT_EQ(kov::WebControlRightClick(ControlWindow(), 5, 5), kov::ContextMenuResult::Suppressed);
     ASSERT_TRUE(pane.Navigate("http://server/b.htm"));
     EXPECT_EQ(pane.m_uiHandler.m_nRefs, 1); // the old page let go, the new one holds it
-    EXPECT_EQ(kov::WebControlRightClick(ControlWindow(), 5, 5),
-              kov::ContextMenuResult::Suppressed);
+    EXPECT_EQ(kov::WebControlRightClick(ControlWindow(), 5, 5), kov::ContextMenuResult::Suppressed);
 }
 
 TEST_F(BrowserWindowTest, ALinkInAPageReachesTheProtocolThroughTheControl) {

@@ -26,8 +26,8 @@ struct PostedCommand {
 class PaneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(channel.CreateEx(0, AfxRegisterWndClass(0), nullptr, 0, 0, 0, 640, 480,
-                                     nullptr, nullptr));
+        ASSERT_TRUE(channel.CreateEx(0, AfxRegisterWndClass(0), nullptr, 0, 0, 0, 640, 480, nullptr,
+                                     nullptr));
         ASSERT_TRUE(pane.Create(AfxRegisterWndClass(0x300B), nullptr, WS_CHILD | WS_VISIBLE,
                                 CRect(0, 0, 0, 0), &channel, 1020));
         pane.SetInstallPath("C:\\App");
@@ -54,7 +54,9 @@ protected:
         return out;
     }
     LPARAM PanePayload() { return reinterpret_cast<LPARAM>(&pane); }
-    HWND ControlWindow() { return pane.m_pBrowser != nullptr ? pane.m_pBrowser->GetSafeHwnd() : nullptr; }
+    HWND ControlWindow() {
+        return pane.m_pBrowser != nullptr ? pane.m_pBrowser->GetSafeHwnd() : nullptr;
+    }
 
     TempPrefix prefix;
     CWnd channel;

@@ -1,7 +1,7 @@
 // Windows bound to framework objects: message tables, creation, destruction, controls.
+#include "framework/CWnd.h"
 #include "framework/COleException.h"
 #include "framework/CRect.h"
-#include "framework/CWnd.h"
 #include "platform/exdisp.h"
 #include "platform/kovwindows.h"
 
@@ -23,8 +23,9 @@ public:
         }
         return CWnd::OnCreate(cs);
     }
-    void OnSize(UINT, int cx, int cy) { log.push_back("size " + std::to_string(cx) + "x" +
-                                                      std::to_string(cy)); }
+    void OnSize(UINT, int cx, int cy) {
+        log.push_back("size " + std::to_string(cx) + "x" + std::to_string(cy));
+    }
     void OnDestroy() { log.push_back("destroy"); }
     void OnStop() { log.push_back("stop"); }
     void OnDoubleClick() { log.push_back("double"); }
@@ -66,8 +67,8 @@ END_MESSAGE_MAP()
 class CWndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(top.CreateEx(0, AfxRegisterWndClass(0), nullptr, 0, 0, 0, 640, 480, nullptr,
-                                 nullptr));
+        ASSERT_TRUE(
+            top.CreateEx(0, AfxRegisterWndClass(0), nullptr, 0, 0, 0, 640, 480, nullptr, nullptr));
     }
     void TearDown() override {
         top.DestroyWindow();

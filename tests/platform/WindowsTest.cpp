@@ -49,9 +49,9 @@ protected:
     }
     HWND Make(HWND parent, int x, int y, int w, int h, DWORD style = WS_CHILD | WS_VISIBLE,
               UINT id = 0) {
-        HWND hWnd = CreateWindowExA(0, "kovtestrecording", nullptr, parent ? style : 0, x, y, w, h,
-                                    parent, reinterpret_cast<HMENU>(std::uintptr_t{id}), nullptr,
-                                    nullptr);
+        HWND hWnd =
+            CreateWindowExA(0, "kovtestrecording", nullptr, parent ? style : 0, x, y, w, h, parent,
+                            reinterpret_cast<HMENU>(std::uintptr_t{id}), nullptr, nullptr);
         if (hWnd != nullptr && parent == nullptr) {
             created.push_back(hWnd);
         }
@@ -136,7 +136,7 @@ TEST_F(WindowsTest, DestroyGoesTopDownForDestroyAndBottomUpForNcDestroy) {
         order.emplace_back(s.hWnd, s.message);
     }
     const std::vector<std::pair<HWND, UINT>> expected = {
-        {parent, WM_DESTROY},        {child, WM_DESTROY},     {grandchild, WM_DESTROY},
+        {parent, WM_DESTROY},       {child, WM_DESTROY},   {grandchild, WM_DESTROY},
         {grandchild, WM_NCDESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
     EXPECT_EQ(order, expected);
     EXPECT_FALSE(IsWindow(child));
@@ -258,8 +258,8 @@ TEST_F(WindowsTest, PaintErasesWithTheClassBrushAndRecordsFills) {
     wc.hbrBackground = red;
     wc.lpszClassName = "KovTestRed";
     RegisterClassA(&wc);
-    HWND w = CreateWindowExA(0, "KovTestRed", nullptr, 0, 0, 0, 30, 20, nullptr, nullptr,
-                             nullptr, nullptr);
+    HWND w = CreateWindowExA(0, "KovTestRed", nullptr, 0, 0, 0, 30, 20, nullptr, nullptr, nullptr,
+                             nullptr);
     created.push_back(w);
     InvalidateRect(w, nullptr, TRUE);
     PAINTSTRUCT ps;
