@@ -361,6 +361,14 @@ TEST_F(Registry, ReadersSeeChangesMadeByAnotherWriter) {
     EXPECT_EQ(QueryString(key, "CD Path"), "e:");
 }
 
+std::string WriterValueName(int writer, int i) {
+    std::string name = "w";
+    name += std::to_string(writer);
+    name += '_';
+    name += std::to_string(i);
+    return name;
+}
+
 TEST_F(Registry, TwoWriterProcessesLoseNoChange) {
     Create(HKEY_LOCAL_MACHINE, kMainKey);
     constexpr int kValuesPerWriter = 60;
@@ -372,7 +380,7 @@ TEST_F(Registry, TwoWriterProcessesLoseNoChange) {
             HKEY key = nullptr;
             int failures = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMainKey, 0, KEY_SET_VALUE, &key);
             for (int i = 0; i < kValuesPerWriter; ++i) {
-                const std::string name = "w" + std::to_string(writer) + "_" + std::to_string(i);
+                const std::string name = WriterValueName(writer, i);
                 failures += SetString(key, name.c_str(), name) != ERROR_SUCCESS;
             }
             _exit(failures == 0 ? 0 : 1);
@@ -387,7 +395,7 @@ TEST_F(Registry, TwoWriterProcessesLoseNoChange) {
     HKEY key = Open(HKEY_LOCAL_MACHINE, kMainKey);
     for (int writer = 0; writer < 2; ++writer) {
         for (int i = 0; i < kValuesPerWriter; ++i) {
-            const std::string name = "w" + std::to_string(writer) + "_" + std::to_string(i);
+            const std::string name = WriterValueName(writer, i);
             EXPECT_EQ(QueryString(key, name.c_str()), name);
         }
     }
