@@ -1,3 +1,4 @@
+#include "platform/RegistryPath.h"
 #include "platform/kovregistry.h"
 #include "platform/winreg.h"
 #include "support/TempPrefix.h"
@@ -225,6 +226,53 @@ TEST_F(Registry, CreateMakesTheMissingParentsAndSaysSo) {
     EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, std::string(256, 'n').c_str(), 0, nullptr, 0,
                               KEY_ALL_ACCESS, nullptr, &bad, nullptr),
               ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(Registry, ValuesPastTheLimitsAreRefused) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, kMainKey);
+    const std::vector<BYTE> big(kov::kMaxValueSize + 1, 'x');
+    EXPECT_EQ(RegSetValueExA(key, "Big", 0, REG_BINARY, big.data(), static_cast<DWORD>(big.size())),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegSetValueExA(key, "Big", 0, REG_BINARY, big.data(), kov::kMaxValueSize),
+              ERROR_SUCCESS);
+    // The file has no way to write a line break in a name.
+    EXPECT_EQ(SetString(key, "two\nlines", "x"), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegSetValueExA(key, "x", 0, REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);
+    kov::ResetRegistryState();
+    opened.clear();
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(Open(HKEY_LOCAL_MACHINE, kMainKey), "big", nullptr, nullptr, nullptr,
+                               &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(size, kov::kMaxValueSize);
+}
+
+TEST_F(Registry, ARegeditExportServesAsTheRegistryFileAsItIs) {
+    const std::string text =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brisfen Technologies\\Marrowdeck\\Main]"
+        "\r\n\"Installed Path\"=\"C:\\\\Marrowdeck\"\r\n"
+        "\"Home\"=hex(2):25,00,41,00,25,00,00,00\r\n\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    kovtest::TempPrefix::WriteFile(RegistryFile(), utf16);
+    HKEY main = Open(HKEY_LOCAL_MACHINE, kMainKey);
+    EXPECT_EQ(QueryString(main, "Installed Path"), "C:\\Marrowdeck");
+    EXPECT_EQ(QueryString(main, "Home"), "%A%");
+
+    // The first change writes the usual 8-bit file, everything kept.
+    HKEY writable = Open(HKEY_LOCAL_MACHINE, kMainKey, KEY_WRITE);
+    ASSERT_EQ(SetString(writable, "CD Path", "e:"), ERROR_SUCCESS);
+    const std::string file = ReadFile(RegistryFile());
+    const std::string section = text.substr(
+        text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brisfen Technologies\\Marrowdeck\\Main]"));
+    EXPECT_EQ(file.rfind("Windows Registry Editor Version 5.00\r\n\r\n", 0), 0u) << file;
+    EXPECT_NE(file.find(section.substr(0, section.size() - 2) + "\"CD Path\"=\"e:\"\r\n\r\n"),
+              std::string::npos)
+        << file;
 }
 
 TEST_F(Registry, AccessMasksAreEnforced) {
