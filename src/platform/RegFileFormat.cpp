@@ -216,11 +216,9 @@ private:
         if (line.starts_with('@')) {
             pos = 1;
         } else if (line.starts_with('"')) {
+            // "" names the default value too, although exports write it @.
             if (!ReadQuoted(line, pos, name)) {
                 return "unterminated value name";
-            }
-            if (name.empty()) {
-                return "empty value name (the default value is written @)";
             }
         } else {
             return "line is neither a section nor a value";

@@ -248,6 +248,7 @@ TEST(RegFileFormat, AcceptsCommentsBlanksAndLfLineEnds) {
                      "   \n"
                      "  [HKEY_USERS\\.DEFAULT]  \n"
                      "  \"a\" = dword:1 \n"
+                     "\"\"=\"default\"\n"
                      "\"b\"=hex:01,\\\n"
                      "    02,\\\n"
                      "    03\n");
@@ -255,6 +256,7 @@ TEST(RegFileFormat, AcceptsCommentsBlanksAndLfLineEnds) {
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->FindValue("a")->data, (std::vector<BYTE>{1, 0, 0, 0}));
     EXPECT_EQ(key->FindValue("b")->data, (std::vector<BYTE>{1, 2, 3}));
+    EXPECT_EQ(key->FindValue("")->data, Sz("default"));
 }
 
 std::string RandomBytes(std::size_t n) {
