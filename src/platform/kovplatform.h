@@ -40,6 +40,12 @@ FILE* OpenDosFile(const char* dosPath, const char* mode);
 // gives that module's file. Null for an address in no module.
 HMODULE ModuleFromAddress(const void* address);
 
+// Makes the drive services read the kernel's CD-ROM list, the mount table and the device folder
+// (normally /proc/sys/dev/cdrom/info, /proc/self/mounts, /dev) from files of a test's own;
+// ResetPlatformState() goes back to the system's.
+void OverrideSystemTables(const std::string& cdromInfoFile, const std::string& mountsFile,
+                          const std::string& deviceFolder);
+
 // Replaces what GetVersionExA reports; for tests of version-dependent behaviour.
 void OverrideReportedVersion(DWORD platformId, DWORD major, DWORD minor);
 void ClearReportedVersionOverride();
