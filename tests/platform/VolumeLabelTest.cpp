@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -125,6 +128,29 @@ TEST_F(DiscImages, TheLabelMustFitItsBuffer) {
     EXPECT_TRUE(
         GetVolumeInformationA("e:\\", fits, sizeof(fits), nullptr, nullptr, nullptr, nullptr, 0));
     EXPECT_STREQ(fits, "ELEVEN_CHAR");
+}
+
+// A real block device: the image attached to a loop device, which needs root. The mount table
+// says the drive's folder is mounted from it, as after "mount -o loop".
+TEST_F(DiscImages, AFolderMountedFromABlockDeviceHasTheDevicesLabel) {
+    const std::string image = MakeImage("loop.iso", "ON_A_LOOP", "-J");
+    const std::string listFile = tmp.Scratch() + "/loop-device";
+    const std::string attach =
+        "losetup -f --show -r '" + image + "' >'" + listFile + "' 2>/dev/null";
+    if (geteuid() != 0 || std::system(attach.c_str()) != 0) {
+        GTEST_SKIP() << "no loop device to attach the image to";
+    }
+    std::string device;
+    std::ifstream(listFile) >> device;
+    const std::string mountPoint = tmp.MakeFolder("media/loop");
+    tmp.SetTables("", device + " " + mountPoint + " iso9660 ro 0 0\n");
+    ASSERT_TRUE(kov::MapDrive('e', mountPoint));
+    const UINT type = GetDriveTypeA("e:\\");
+    const Volume v = Query("e:\\");
+    std::system(("losetup -d '" + device + "'").c_str());
+    EXPECT_EQ(type, DRIVE_CDROM);
+    ASSERT_TRUE(v.ok);
+    EXPECT_EQ(v.label, "ON_A_LOOP");
 }
 
 TEST(VolumeLabelReader, ReadsNothingFromWhatIsNoDisc) {
