@@ -17,9 +17,11 @@ namespace {
 using kov::DriveClassifier;
 using kov::DriveTable;
 
+// A CD-ROM drive without its medium is "not ready", as on Windows.
 DWORD ErrorForMissingFile(const std::string& dosPath) {
     const std::optional<kov::DriveMapping> drive = DriveTable::Lookup(dosPath[0]);
-    if (drive && !DriveClassifier().IsReady(*drive)) {
+    const DriveClassifier classifier;
+    if (drive && classifier.IsCdrom(*drive) && !classifier.IsReady(*drive)) {
         return ERROR_NOT_READY;
     }
     return ERROR_FILE_NOT_FOUND;
