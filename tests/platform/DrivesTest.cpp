@@ -2,9 +2,11 @@
 #include "platform/direct.h"
 #include "platform/kovplatform.h"
 #include "platform/winbase.h"
+#include "platform/winreg.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -86,6 +88,59 @@ TEST_F(DriveTypes, AFolderMarkedAsCdromIsOne) {
     EXPECT_EQ(GetDriveTypeA("c:\\"), DRIVE_FIXED);
     ASSERT_TRUE(kov::MarkDriveAsCdrom('e', false));
     EXPECT_EQ(GetDriveTypeA("e:\\"), DRIVE_FIXED);
+}
+
+TEST_F(DriveTypes, TheMarkIsARegistryValueAsWineKeepsIt) {
+    ASSERT_TRUE(kov::MapDrive('e', tmp.MakeFolder("disc")));
+    ASSERT_TRUE(kov::MarkDriveAsCdrom('E'));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kov\\Drives", 0, KEY_QUERY_VALUE, &key),
+              ERROR_SUCCESS);
+    char value[16] = {};
+    DWORD size = sizeof(value);
+    DWORD type = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "e:", nullptr, &type, reinterpret_cast<BYTE*>(value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_STREQ(value, "cdrom");
+    RegCloseKey(key);
+    EXPECT_FALSE(kov::MarkDriveAsCdrom('1'));
+}
+
+TEST_F(DriveTypes, TheRegistryCanNameEveryType) {
+    ASSERT_TRUE(kov::MapDrive('e', tmp.MakeFolder("disc")));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Kov\\Drives", 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    struct Case {
+        const char* word;
+        UINT expected;
+    };
+    const Case cases[] = {
+        {"cdrom", DRIVE_CDROM},
+        {"CDROM", DRIVE_CDROM},
+        {"hd", DRIVE_FIXED},
+        {"network", DRIVE_REMOTE},
+        {"floppy", DRIVE_REMOVABLE},
+        {"ramdisk", DRIVE_RAMDISK},
+        {"rubbish", DRIVE_FIXED},
+        {"", DRIVE_FIXED},
+        {"a type word far longer than any type word is", DRIVE_FIXED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        ASSERT_EQ(RegSetValueExA(key, "e:", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.word),
+                                 static_cast<DWORD>(std::strlen(c.word) + 1)),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(GetDriveTypeA("e:\\"), c.expected);
+    }
+    const DWORD number = 5;
+    ASSERT_EQ(RegSetValueExA(key, "e:", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                             sizeof(number)),
+              ERROR_SUCCESS);
+    EXPECT_EQ(GetDriveTypeA("e:\\"), DRIVE_FIXED) << "only a text names a type";
+    RegCloseKey(key);
 }
 
 TEST_F(DriveTypes, AMarkedDriveWithoutItsFolderIsStillACdromDrive) {
