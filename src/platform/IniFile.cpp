@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/Cp1252.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -23,20 +25,10 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerAscii(std::string_view s) {
+std::string Lower(std::string_view s) {
     std::string lower(s);
-    std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
+    std::transform(lower.begin(), lower.end(), lower.begin(), Cp1252::ToLower);
     return lower;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiLower(x) == AsciiLower(y);
-           });
 }
 
 std::string_view UpToNul(std::string_view s) {
@@ -93,7 +85,7 @@ void IniFile::ParseLine(std::string_view line) {
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {
     name = TrimBlanks(name);
     for (const Section& section : sections_) {
-        if (EqualIgnoringCase(section.name, name)) {
+        if (Cp1252::EqualIgnoringCase(section.name, name)) {
             return &section;
         }
     }
@@ -107,7 +99,7 @@ std::optional<std::string> IniFile::Value(std::string_view section, std::string_
     }
     key = TrimBlanks(key);
     for (const Entry& entry : found->entries) {
-        if (EqualIgnoringCase(entry.key, key)) {
+        if (Cp1252::EqualIgnoringCase(entry.key, key)) {
             return entry.value;
         }
     }
@@ -119,7 +111,7 @@ std::vector<std::string> IniFile::SectionNames() const {
     std::unordered_set<std::string> seen;
     // The first record holds the keys before any header; it has no name to list.
     for (auto it = sections_.begin() + 1; it != sections_.end(); ++it) {
-        if (seen.insert(LowerAscii(it->name)).second) {
+        if (seen.insert(Lower(it->name)).second) {
             names.push_back(it->name);
         }
     }
@@ -134,7 +126,7 @@ std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
     }
     std::unordered_set<std::string> seen;
     for (const Entry& entry : found->entries) {
-        if (seen.insert(LowerAscii(entry.key)).second) {
+        if (seen.insert(Lower(entry.key)).second) {
             names.push_back(entry.key);
         }
     }

@@ -15,8 +15,8 @@ namespace kov {
 // - a line starting with ';' is a comment, and so is a '[' line without ']';
 // - keys before the first section header belong to the nameless section, found under "";
 // - a line without '=' is a key with an empty value;
-// - sections and keys compare without regard to ASCII case; the first section of a name and the
-//   first key of a name within it win;
+// - sections and keys compare without regard to case (in the system code page); the first
+//   section of a name and the first key of a name within it win;
 // - a value stops at a NUL byte, so that its length is that of the C string the caller gets.
 class IniFile {
 public:

@@ -100,8 +100,8 @@ using LPOVERLAPPED = OVERLAPPED*;
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
-// Reads up to the count asked for; at the end of the file TRUE with 0 bytes read. No
-// overlapped reading (ERROR_INVALID_PARAMETER).
+// Reads up to the count asked for; at the end of the file TRUE with 0 bytes read. The count
+// read must be asked for; no overlapped reading (both ERROR_INVALID_PARAMETER).
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD numberOfBytesRead,
               LPOVERLAPPED overlapped);
 // FALSE with ERROR_INVALID_HANDLE for a handle that is not open.

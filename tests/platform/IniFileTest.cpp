@@ -31,6 +31,7 @@ const LookupCase kLookupCases[] = {
     {"Plain", "[Marrowdeck]\nid=X7Q\n", "Marrowdeck", "id", "X7Q"},
     {"SectionCaseIgnored", "[MARROWDECK]\nid=X7Q\n", "marrowdeck", "id", "X7Q"},
     {"KeyCaseIgnored", "[s]\nID=X7Q\n", "s", "Id", "X7Q"},
+    {"CodePageCaseIgnored", "[\xC9T\xC9]\ncl\xC9=1\n", "\xE9t\xE9", "CL\xE9", "1"},
     {"BlanksAroundSectionName", "  [  s  ]  \nid=1\n", "s", "id", "1"},
     {"BlanksAroundCallersNames", "[s]\nid=1\n", "  s ", "\tid ", "1"},
     {"BlanksAroundKey", "[s]\n \t id \t = 1\n", "s", "id", "1"},
