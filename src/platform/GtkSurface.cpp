@@ -128,8 +128,7 @@ void GtkSurface::Fill(void* target, const RECT& rect, COLORREF color) {
 }
 
 void GtkSurface::MessagePosted() {
-    if (!m_drainScheduled) {
-        m_drainScheduled = true;
+    if (!m_drainScheduled.exchange(true)) {
         g_idle_add(&GtkSurface::DrainIdle, this);
     }
 }

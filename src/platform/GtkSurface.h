@@ -6,6 +6,7 @@
 
 #include "platform/WindowSurface.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -42,7 +43,7 @@ private:
         GtkWidget* toplevel; // null for a child window
     };
     std::map<HWND, NativeWindow> m_windows;
-    bool m_drainScheduled = false;
+    std::atomic<bool> m_drainScheduled = false; // posting may come from another thread
 };
 
 // The GTK surface in use, or null with the headless backend.
