@@ -20,3 +20,11 @@ static_assert(sizeof(OSVERSIONINFOA) == 148);
 // The NT family, version 10.0, unless a test overrode it (kovplatform.h).
 // Fails (FALSE) when the caller's size field is not that of the record.
 BOOL GetVersionExA(OSVERSIONINFOA* info);
+
+// The DOS path of a module's file (the main program for null): at most size - 1 characters
+// and a NUL; the length copied, or size when the name was cut; 0 on failure.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+
+// C:\windows, the prefix's drive_c/windows. The length without the NUL, or the size needed
+// (with the NUL) when the buffer is too small.
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
