@@ -1,4 +1,5 @@
 #include "platform/FontMetrics.h"
+#include "platform/Cp1252.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +9,6 @@
 namespace kov {
 
 namespace {
-
-// Windows-1252 bytes 0x80..0x9F; the five unassigned ones keep their C1 code points.
-constexpr unsigned kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool HasVisibleGlyph(unsigned cp) {
     return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0);
@@ -28,10 +23,7 @@ std::string Utf8(unsigned cp) {
 } // namespace
 
 unsigned FontMetrics::CodePoint(unsigned char byte) {
-    if (byte >= 0x80 && byte < 0xA0) {
-        return kHighControls[byte - 0x80];
-    }
-    return byte;
+    return static_cast<unsigned>(Cp1252::ToCodePoint(byte));
 }
 
 const FontMetrics& FontMetrics::Default() {
@@ -62,10 +54,11 @@ FontMetrics::FontMetrics() {
         throw std::runtime_error("no printer font");
     }
     PangoFontDescription* actual = pango_font_describe(font);
-    m_family = pango_font_description_get_family(actual) ? pango_font_description_get_family(actual)
-                                                         : "";
+    m_family =
+        pango_font_description_get_family(actual) ? pango_font_description_get_family(actual) : "";
     pango_font_description_free(actual);
-    m_scaledFont = cairo_scaled_font_reference(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)));
+    m_scaledFont =
+        cairo_scaled_font_reference(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)));
     g_object_unref(font);
     g_object_unref(context);
     g_object_unref(map);
@@ -82,9 +75,9 @@ FontMetrics::FontMetrics() {
             const std::string text = Utf8(cp);
             cairo_glyph_t* glyphs = nullptr;
             int count = 0;
-            if (cairo_scaled_font_text_to_glyphs(m_scaledFont, 0, 0, text.data(),
-                                                 static_cast<int>(text.size()), &glyphs, &count,
-                                                 nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+            if (cairo_scaled_font_text_to_glyphs(
+                    m_scaledFont, 0, 0, text.data(), static_cast<int>(text.size()), &glyphs, &count,
+                    nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
                 count == 1) {
                 cairo_text_extents_t ext{};
                 cairo_scaled_font_glyph_extents(m_scaledFont, glyphs, 1, &ext);

@@ -83,8 +83,7 @@ BOOL GetCharWidthA(HDC hdc, UINT first, UINT last, INT* widths) {
     return dc->GetCharWidth(first, last, widths);
 }
 
-DWORD GetTabbedTextExtentA(HDC hdc, LPCSTR text, int count, int tabPositions,
-                           const INT* tabStops) {
+DWORD GetTabbedTextExtentA(HDC hdc, LPCSTR text, int count, int tabPositions, const INT* tabStops) {
     kov::DeviceContext* dc = Find(hdc);
     if (dc == nullptr || count < 0 || (text == nullptr && count > 0) ||
         (tabPositions > 0 && tabStops == nullptr)) {

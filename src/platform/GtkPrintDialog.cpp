@@ -44,8 +44,10 @@ private:
 
 PaperSize PaperOf(GtkPageSetup* setup) {
     const double dpi = FontMetrics::kDeviceDpi;
-    int width = static_cast<int>(std::lround(gtk_page_setup_get_paper_width(setup, GTK_UNIT_INCH) * dpi));
-    int height = static_cast<int>(std::lround(gtk_page_setup_get_paper_height(setup, GTK_UNIT_INCH) * dpi));
+    int width =
+        static_cast<int>(std::lround(gtk_page_setup_get_paper_width(setup, GTK_UNIT_INCH) * dpi));
+    int height =
+        static_cast<int>(std::lround(gtk_page_setup_get_paper_height(setup, GTK_UNIT_INCH) * dpi));
     const GtkPageOrientation o = gtk_page_setup_get_orientation(setup);
     if (o == GTK_PAGE_ORIENTATION_LANDSCAPE || o == GTK_PAGE_ORIENTATION_REVERSE_LANDSCAPE) {
         std::swap(width, height);

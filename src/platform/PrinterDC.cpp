@@ -33,8 +33,9 @@ LONG MakeExtent(int width, int height) {
 } // namespace
 
 PrinterDC::PrinterDC(PaperSize paper, std::unique_ptr<PrintDestination> destination)
-    : m_font(FontMetrics::Default()), m_paper(paper), m_destination(std::move(destination)),
-      m_state{MM_TEXT, RECT{0, 0, paper.width, paper.height}, GetStockObject(DEVICE_DEFAULT_FONT)} {}
+    : m_font(FontMetrics::Default()), m_paper(paper),
+      m_destination(std::move(destination)), m_state{MM_TEXT, RECT{0, 0, paper.width, paper.height},
+                                                     GetStockObject(DEVICE_DEFAULT_FONT)} {}
 
 PrinterDC::~PrinterDC() {
     CloseDocument();

@@ -32,8 +32,8 @@ public:
     BOOL GetCharWidth(UINT first, UINT last, INT* widths) override;
     DWORD GetTabbedTextExtent(LPCSTR text, int count, int tabPositions,
                               const INT* tabStops) override;
-    LONG TabbedTextOut(int x, int y, LPCSTR text, int count, int tabPositions,
-                       const INT* tabStops, int tabOrigin) override;
+    LONG TabbedTextOut(int x, int y, LPCSTR text, int count, int tabPositions, const INT* tabStops,
+                       int tabOrigin) override;
     int StartDoc(const DOCINFOA& info) override;
     int StartPage() override;
     int EndPage() override;

@@ -78,8 +78,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics);
 BOOL GetCharWidthA(HDC hdc, UINT first, UINT last, INT* widths);
 // Width in the low word, height in the high word.
-DWORD GetTabbedTextExtentA(HDC hdc, LPCSTR text, int count, int tabPositions,
-                           const INT* tabStops);
+DWORD GetTabbedTextExtentA(HDC hdc, LPCSTR text, int count, int tabPositions, const INT* tabStops);
 // Width in the low word, height in the high word; 0 on failure.
 LONG TabbedTextOutA(HDC hdc, int x, int y, LPCSTR text, int count, int tabPositions,
                     const INT* tabStops, int tabOrigin);

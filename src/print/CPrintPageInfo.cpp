@@ -1,6 +1,6 @@
 #include "print/CPrintPageInfo.h"
-#include "print/CPrinterSelection.h"
 #include "platform/wingdi.h"
+#include "print/CPrinterSelection.h"
 
 CPrintPageInfo::CPrintPageInfo() {
     CPrinterSelection& selection = CPrinterSelection::Instance();

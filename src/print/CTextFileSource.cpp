@@ -14,8 +14,8 @@ bool IsWhiteSpace(char c) {
 }
 
 int MeasureRun(HDC hdc, LPCSTR text, UINT begin, UINT p, int tabWidth) {
-    return LOWORD(GetTabbedTextExtentA(hdc, text + begin, static_cast<int>(p - begin), 1,
-                                       &tabWidth));
+    return LOWORD(
+        GetTabbedTextExtentA(hdc, text + begin, static_cast<int>(p - begin), 1, &tabWidth));
 }
 
 int ClampToInt(long long v) {
@@ -78,8 +78,8 @@ int CTextFileSource::PrintPage(CPrintPageInfo* info) {
     if (m_strText.empty() && !LoadText()) {
         return -1;
     }
-    const UINT position = LayoutPage(PrinterHdc(), info->m_rectDraw, m_nNextPos,
-                                     static_cast<UINT>(m_strText.size()));
+    const UINT position =
+        LayoutPage(PrinterHdc(), info->m_rectDraw, m_nNextPos, static_cast<UINT>(m_strText.size()));
     m_nNextPos = position;
     return static_cast<int>(position);
 }
@@ -102,8 +102,8 @@ UINT CTextFileSource::SkipLineBreak(LPCSTR text, UINT end, UINT at) {
     return at;
 }
 
-UINT CTextFileSource::FitLine(HDC hdc, const INT* widths, int lineWidth, int tabWidth,
-                              LPCSTR text, UINT begin, UINT lineEnd) {
+UINT CTextFileSource::FitLine(HDC hdc, const INT* widths, int lineWidth, int tabWidth, LPCSTR text,
+                              UINT begin, UINT lineEnd) {
     // Estimate from the table; the byte that overflows is included.
     UINT p = begin;
     long long sum = 0;
