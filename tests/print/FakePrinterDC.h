@@ -7,6 +7,7 @@
 #include "platform/TabStops.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,12 +26,15 @@ struct DrawnText {
 struct FakePrinterJournal {
     std::vector<std::string> calls; // "StartDoc", "StartPage", "EndPage", "EndDoc", "Deleted"
     std::vector<DrawnText> drawn;
-    std::vector<int> mapModes; // every SetMapMode argument
-    int measureCalls = 0;      // GetTabbedTextExtent calls
-    int otherCalls = 0;        // every call that reads or changes the state
-    int failStartDoc = 0;      // non-zero: StartDoc fails
-    int failStartPageAt = 0;   // the n-th StartPage fails (1-based), 0: never
-    int failEndPageAt = 0;     // the n-th EndPage fails
+    std::vector<int> mapModes;   // every SetMapMode argument
+    bool keepDrawnText = true;   // false: only count what is drawn (big texts)
+    long long drawnNonSpace = 0; // bytes drawn that are not white space
+    int drawnOutsidePage = 0;    // TabbedTextOut calls outside StartPage..EndPage
+    int measureCalls = 0;        // GetTabbedTextExtent calls
+    int otherCalls = 0;          // every call that reads or changes the state
+    int failStartDoc = 0;        // non-zero: StartDoc fails
+    int failStartPageAt = 0;     // the n-th StartPage fails (1-based), 0: never
+    int failEndPageAt = 0;       // the n-th EndPage fails
     std::function<void()> onStartDoc;
 
     int Count(const std::string& call) const {
@@ -101,8 +105,14 @@ public:
     }
     LONG TabbedTextOut(int x, int y, LPCSTR text, int count, int n, const INT* stops,
                        int origin) override {
-        m_journal->drawn.push_back(DrawnText{x, y, std::string(text, static_cast<size_t>(count)),
-                                             n > 0 ? stops[0] : 0, origin});
+        if (m_journal->keepDrawnText) {
+            m_journal->drawn.push_back(DrawnText{
+                x, y, std::string(text, static_cast<size_t>(count)), n > 0 ? stops[0] : 0, origin});
+        }
+        for (int i = 0; i < count; ++i) {
+            m_journal->drawnNonSpace += std::isspace(static_cast<unsigned char>(text[i])) ? 0 : 1;
+        }
+        m_journal->drawnOutsidePage += m_pageOpen ? 0 : 1;
         return Advance(x, text, count, n, stops, origin) - x;
     }
     int StartDoc(const DOCINFOA&) override {
@@ -114,10 +124,12 @@ public:
     }
     int StartPage() override {
         m_journal->calls.push_back("StartPage");
+        m_pageOpen = true;
         return ++m_startPages == m_journal->failStartPageAt ? -1 : 1;
     }
     int EndPage() override {
         m_journal->calls.push_back("EndPage");
+        m_pageOpen = false;
         return ++m_endPages == m_journal->failEndPageAt ? -1 : 1;
     }
     int EndDoc() override {
@@ -148,6 +160,7 @@ private:
     int m_mapMode = MM_TEXT;
     int m_startPages = 0;
     int m_endPages = 0;
+    bool m_pageOpen = false;
 };
 
 } // namespace kovtest
