@@ -27,7 +27,13 @@ TEST_F(FileByDosPath, OpensReadsAndCloses) {
     EXPECT_EQ(file.Read(buf, 8), 0u);
     file.Close();
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_THROW(file.GetLength(), CFileException*);
+    try {
+        file.GetLength();
+        ADD_FAILURE() << "no file error";
+    } catch (CFileException* e) {
+        EXPECT_EQ(e->m_cause, CFileException::invalidFile);
+        e->Delete();
+    }
     (void)unix;
 }
 
