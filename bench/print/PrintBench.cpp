@@ -94,8 +94,8 @@ void CountingPass(benchmark::State& state) {
         benchmark::DoNotOptimize(pages);
     }
     state.counters["pages"] = pages;
-    state.counters["pages/s"] =
-        benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void WholeJobToPdf(benchmark::State& state) {
@@ -115,8 +115,8 @@ void WholeJobToPdf(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["pages"] = pages;
-    state.counters["pages/s"] =
-        benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(CountingPass)->ArgName("shortLf")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

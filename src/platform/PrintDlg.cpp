@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <gtk/gtk.h>
 #include <mutex>
 
@@ -60,12 +61,17 @@ BOOL PrintDlgA(LPPRINTDLGA pd) {
         return FALSE;
     }
     std::unique_ptr<kov::DeviceContext> dc;
-    if (kov::PrintDialogOverride chooser = CurrentOverride()) {
-        dc = chooser(*pd);
-    } else if (HasDisplay()) {
-        dc = kov::GtkPrintDialog(pd->Flags).Run();
-    } else {
-        dc = PrefixPrinter();
+    try {
+        if (kov::PrintDialogOverride chooser = CurrentOverride()) {
+            dc = chooser(*pd);
+        } else if (HasDisplay()) {
+            dc = kov::GtkPrintDialog(pd->Flags).Run();
+        } else {
+            dc = PrefixPrinter();
+        }
+    } catch (const std::exception&) {
+        // No printer font on this machine: there is no printer to offer.
+        return FALSE;
     }
     if (!dc) {
         return FALSE;

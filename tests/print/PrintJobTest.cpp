@@ -4,6 +4,7 @@
 #include "platform/kovplatform.h"
 #include "print/CPrintJob.h"
 #include "print/CPrinterSelection.h"
+#include "print/PrintTextFile.h"
 
 namespace kovtest {
 namespace {
@@ -240,6 +241,21 @@ INSTANTIATE_TEST_SUITE_P(Versions, PrintMargins,
                                            MarginCase{1, 3, 95, 300}, MarginCase{1, 4, 90, 600},
                                            MarginCase{1, 5, 0, 600}, MarginCase{2, 4, 10, 600},
                                            MarginCase{2, 10, 0, 600}, MarginCase{0, 3, 10, 600}));
+
+TEST_F(PrintJob, PrintTextFileShowsTheDialogOnceAndPrintsTheFile) {
+    pageWidth = 5000;
+    pageHeight = 5000;
+    PrintTextFile(WriteText("t.txt", "hello\r\nworld\r\n").c_str());
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_EQ(journal->calls, (Calls{"StartDoc", "StartPage", "EndPage", "EndDoc", "Deleted"}));
+    ASSERT_EQ(journal->drawn.size(), 2u);
+    EXPECT_EQ(journal->drawn[0].text, "hello");
+    EXPECT_EQ(journal->drawn[1].text, "world");
+    cancelDialog = true;
+    PrintTextFile(WriteText("t.txt", "again").c_str());
+    EXPECT_EQ(dialogsShown, 2);
+    EXPECT_EQ(journal->Count("StartDoc"), 1);
+}
 
 TEST_F(PrintJob, PrepareWithoutPrinterFails) {
     cancelDialog = true;

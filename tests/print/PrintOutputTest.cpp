@@ -181,6 +181,28 @@ TEST_F(PdfPrinterOutput, EveryByteValuePrints) {
     EXPECT_EQ(PageCount(pdf), counted);
 }
 
+TEST_F(PdfPrinterOutput, LineFeedOnlyTextWrapsAtItsLineFeeds) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) {
+        text += "short line " + std::to_string(i) + "\n";
+    }
+    const std::string pdf = Print(text);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(PageCount(pdf), counted);
+    const std::string extracted = RunCommand("pdftotext '" + pdf + "' -");
+    EXPECT_EQ(WithoutWhiteSpace(extracted), WithoutWhiteSpace(text));
+    // Several short lines share each printed line of 75 columns.
+    EXPECT_NE(extracted.find("short line 0 short line 1 "), std::string::npos);
+}
+
+TEST_F(PdfPrinterOutput, TenMegabyteLineWithoutWhiteSpace) {
+    const std::string text(10u << 20, 'q');
+    const std::string pdf = Print(text);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_GT(counted, 1000);
+    EXPECT_EQ(PageCount(pdf), counted);
+}
+
 TEST_F(PdfPrinterOutput, EmptyFileGivesOneBlankPage) {
     const std::string pdf = Print("");
     ASSERT_FALSE(pdf.empty());
