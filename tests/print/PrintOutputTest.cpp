@@ -218,6 +218,7 @@ struct DialogSeen {
     bool supportsSelection = true;
     int currentPage = 0;
     int tries = 0;
+    std::string backends; // the print backends while the dialog is open
 };
 
 gboolean CancelPrintDialog(gpointer data) {
@@ -230,6 +231,10 @@ gboolean CancelPrintDialog(gpointer data) {
             seen->hadOwner = gtk_window_get_transient_for(GTK_WINDOW(dialog)) != nullptr;
             seen->supportsSelection = gtk_print_unix_dialog_get_support_selection(dialog);
             seen->currentPage = gtk_print_unix_dialog_get_current_page(dialog);
+            gchar* backends = nullptr;
+            g_object_get(gtk_settings_get_default(), "gtk-print-backends", &backends, nullptr);
+            seen->backends = backends ? backends : "";
+            g_free(backends);
             gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
         }
     }
@@ -254,6 +259,9 @@ TEST(GtkPrintDialogUnderXvfb, CancelIsCancel) {
     EXPECT_FALSE(seen.hadOwner);
     EXPECT_FALSE(seen.supportsSelection);
     EXPECT_EQ(seen.currentPage, -1);
+    // No print-to-file printer: the file backend is left out while the dialog is open.
+    EXPECT_EQ(("," + seen.backends + ",").find(",file,"), std::string::npos) << seen.backends;
+    EXPECT_FALSE(seen.backends.empty());
 }
 
 } // namespace
