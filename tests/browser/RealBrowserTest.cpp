@@ -21,6 +21,7 @@ struct Received {
     WPARAM code;
     std::string parameter;
     PlayRequest request;
+    std::string printed;
 };
 
 // Stands in for the channel window: records each command when it is handled, reading the
@@ -30,10 +31,12 @@ class CTestChannel : public CWnd {
 
 public:
     LRESULT OnChannelCommand(WPARAM code, LPARAM payload) {
+        std::string printed;
         if (code == CMD_PRINT) {
+            printed = reinterpret_cast<char*>(payload);
             ::operator delete(reinterpret_cast<char*>(payload));
         }
-        received.push_back(Received{code, pane->GetParameter(), pane->m_request});
+        received.push_back(Received{code, pane->GetParameter(), pane->m_request, printed});
         return 0;
     }
     CBrowserWindow* pane = nullptr;
@@ -90,6 +93,10 @@ protected:
         kovtest::TempPrefix::WriteFile(html + "upper.htm",
                                        Page("upper", "HTTP://KOV_installed_path/x.htm"));
         kovtest::TempPrefix::WriteFile(html + "link.htm", Page("link", "other.htm"));
+        kovtest::TempPrefix::WriteFile(html + "print.htm",
+                                       Page("print", "http://kov_print?f={cd}/docs/ReadMe.txt"));
+        kovtest::TempPrefix::WriteFile(html + "relative.htm",
+                                       Page("relative", "?kov_inet_channel"));
 
         channel.pane = &pane;
         ASSERT_TRUE(channel.CreateEx(0, AfxRegisterWndClass(0), nullptr, 0, 0, 0, 640, 480, nullptr,
@@ -161,6 +168,20 @@ TEST_F(RealBrowserTest, TheEngineLowerCasesTheSchemeAndHost) {
     ASSERT_TRUE(RunUntil([&] { return !channel.received.empty(); }));
     EXPECT_EQ(channel.received[0].code, CMD_NAVIGATE);
     EXPECT_EQ(channel.received[0].parameter, "{i}/x.htm");
+}
+
+TEST_F(RealBrowserTest, APrintLinkPostsACopyOfTheFile) {
+    ASSERT_TRUE(ShowAndWait("C:\\App\\html\\print.htm"));
+    ASSERT_TRUE(RunUntil([&] { return !channel.received.empty(); }));
+    EXPECT_EQ(channel.received[0].code, CMD_PRINT);
+    EXPECT_EQ(channel.received[0].printed, "d:/docs/readme.txt");
+}
+
+TEST_F(RealBrowserTest, ARelativeMarkerLinkIsResolvedAgainstThePage) {
+    ASSERT_TRUE(ShowAndWait("C:\\App\\html\\relative.htm"));
+    ASSERT_TRUE(RunUntil([&] { return !channel.received.empty(); }));
+    EXPECT_EQ(channel.received[0].code, CMD_INET_CHANNEL);
+    EXPECT_EQ(channel.received[0].parameter, "file:///C:/App/html/relative.htm");
 }
 
 TEST_F(RealBrowserTest, AnOrdinaryLinkIsLetThroughAndLoads) {
