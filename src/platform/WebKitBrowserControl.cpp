@@ -1,4 +1,5 @@
 #include "platform/WebKitBrowserControl.h"
+#include "platform/Cp1252.h"
 #include "platform/GtkSurface.h"
 #include "platform/WebAddress.h"
 #include "platform/kovplatform.h"
@@ -136,7 +137,7 @@ std::optional<std::string> WebKitBrowserControl::EngineAddress(const std::string
         dosPath = DosPathFromFileUrl(url);
     }
     if (!dosPath) {
-        return url;
+        return Cp1252::ToUtf8(url);
     }
     const std::optional<std::string> unixPath = kov::DosToUnixPath(*dosPath);
     if (!unixPath) {
@@ -153,7 +154,7 @@ std::optional<std::string> WebKitBrowserControl::EngineAddress(const std::string
 
 std::string WebKitBrowserControl::ContainerAddressOf(const std::string& engineUri) {
     if (engineUri.rfind("file://", 0) != 0) {
-        return engineUri;
+        return Cp1252::FromUtf8(engineUri);
     }
     // The query and fragment stay as they are; only the path is translated.
     const std::size_t suffixAt = engineUri.find_first_of("?#");

@@ -5,7 +5,7 @@
 // - context-menu asks the document's user-interface handler;
 // - web-process-terminated forgets the page, so the next Navigate loads again.
 // File addresses go to the engine as Unix file addresses and come back in DOS form, through the
-// prefix's drive mapping.
+// prefix's drive mapping; other addresses go as UTF-8 and come back in the system code page.
 #pragma once
 
 #include "platform/WebBrowserControl.h"
