@@ -1,0 +1,60 @@
+#include "set/CLineReader.h"
+
+#include "set/CKeyValueLine.h"
+#include "set/SetFileKey.h"
+
+namespace {
+
+template <bool Scrambled, int Limit> bool ReadLine(FILE* stream, std::string& line) {
+    line.clear();
+    int position = 0;
+    while (position < Limit) {
+        const int c = std::getc(stream);
+        if (c == EOF) {
+            return position > 0;
+        }
+        char ch = static_cast<char>(c);
+        if constexpr (Scrambled) {
+            ch = static_cast<char>(static_cast<BYTE>(c) ^ SetFileKeyAt(position));
+        }
+        if (ch == '\n') {
+            return true;
+        }
+        line.push_back(ch);
+        ++position;
+    }
+    return true;
+}
+
+using LineReadFn = bool (*)(FILE*, std::string&);
+
+bool FindValue(LineReadFn readLine, FILE* stream, std::string_view key, std::string& value) {
+    std::string line;
+    while (readLine(stream, line)) {
+        std::string_view lineKey;
+        std::string_view lineValue;
+        if (CKeyValueLine::Split(line, lineKey, lineValue) && lineKey == key) {
+            value.assign(lineValue);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool CLineReader::ReadSetFileLine(FILE* stream, std::string& line) {
+    return ReadLine<true, SET_FILE_LINE_LIMIT>(stream, line);
+}
+
+bool CLineReader::ReadPlainLine(FILE* stream, std::string& line) {
+    return ReadLine<false, PLAIN_FILE_LINE_LIMIT>(stream, line);
+}
+
+bool CLineReader::FindSetFileValue(FILE* stream, std::string_view key, std::string& value) {
+    return FindValue(&CLineReader::ReadSetFileLine, stream, key, value);
+}
+
+bool CLineReader::FindPlainValue(FILE* stream, std::string_view key, std::string& value) {
+    return FindValue(&CLineReader::ReadPlainLine, stream, key, value);
+}
