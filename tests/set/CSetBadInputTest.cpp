@@ -48,7 +48,7 @@ TEST_F(BadSetFiles, NulBytesEndTheTextOfTheirLine) {
     TestSet set;
     UseSetFile(set, WriteSetFile(std::string("\0name=hidden\nname=a\0b\nn=\0"
                                              "5\nlabel=ok\n",
-                                             37)));
+                                             36)));
     ReadEverything(set);
     EXPECT_EQ(set.GetEntryFromFile("name"), "a");
     EXPECT_EQ(set.GetEntryFromFile("label"), "ok");
