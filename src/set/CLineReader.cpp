@@ -5,11 +5,12 @@
 
 namespace {
 
+// The stream belongs to one caller for the whole read, so it is read without per-byte locking.
 template <bool Scrambled, int Limit> bool ReadLine(FILE* stream, std::string& line) {
     line.clear();
     int position = 0;
     while (position < Limit) {
-        const int c = std::getc(stream);
+        const int c = getc_unlocked(stream);
         if (c == EOF) {
             return position > 0;
         }
