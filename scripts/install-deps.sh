@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  clang-format clang
+  clang-format clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libblkid-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libcairo2-dev libpango1.0-dev
