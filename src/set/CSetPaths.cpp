@@ -3,6 +3,7 @@
 
 #include "platform/kovplatform.h"
 #include "platform/winbase.h"
+#include "platform/winreg.h"
 #include "set/SetFileKey.h"
 
 #include <cstdio>
@@ -22,6 +23,25 @@ std::string ThisModuleFolder() {
     return folder;
 }
 
+constexpr char kMainKey[] = "SOFTWARE\\Brisfen Technologies\\Marrowdeck\\Main";
+constexpr DWORD kRegistryBuffer = 255;
+
+// The text of a value of the Main key, or empty. The buffer is zeroed first, so a value that
+// does not fit (left untouched) reads as empty; one more zero byte than the size given keeps a
+// value that fills all 255 bytes terminated.
+std::string ReadMainValue(const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMainKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        return std::string();
+    }
+    BYTE buffer[kRegistryBuffer + 1] = {};
+    DWORD type = 0;
+    DWORD size = kRegistryBuffer;
+    RegQueryValueExA(key, name, nullptr, &type, buffer, &size);
+    RegCloseKey(key);
+    return reinterpret_cast<const char*>(buffer);
+}
+
 std::string WindowsDirectory() {
     char path[MAX_PATH] = {};
     const UINT length = GetWindowsDirectoryA(path, MAX_PATH);
@@ -34,8 +54,9 @@ void CSet::SetPathName(const std::string& fileName) {
     m_strSetFile = ThisModuleFolder() + fileName;
     const std::string windowsDirectory = WindowsDirectory();
 
-    m_strInstallPath.clear();
-    m_strCDPath = FindCDPathByDriveScan();
+    m_strInstallPath = ReadMainValue("Installed Path");
+    const std::string cdPath = ReadMainValue("CD Path");
+    m_strCDPath = !cdPath.empty() ? cdPath : FindCDPathByDriveScan();
 
     m_strMfgid.clear();
     std::string oemFile = windowsDirectory;

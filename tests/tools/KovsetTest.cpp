@@ -1,5 +1,6 @@
 // The authors' tool, run as authors run it.
 #include "RunProgram.h"
+#include "platform/winreg.h"
 #include "set/SetTestSupport.h"
 
 #include <random>
@@ -135,10 +136,25 @@ TEST_F(Kovset, EncodeStripsCarriageReturnsWithAWarning) {
 }
 
 TEST_F(Kovset, GetAgreesWithTheSetOnEveryKeyOfTheDemo) {
+    // The channel's way: the set file beside the module, the paths from the registry.
     const std::string installPath = "C:\\Program Files\\Harbour\\";
     const std::string cdPath = "f:";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                              "SOFTWARE\\Brisfen Technologies\\Marrowdeck\\Main", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [name, value] :
+         {std::pair{"Installed Path", installPath}, std::pair{"CD Path", cdPath}}) {
+        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1));
+    }
+    RegCloseKey(key);
+    WriteBytes(setFolder / "KOVDVD2.SET", ReadBytes(DEMO_SET));
     TestSet set;
-    UseSetFile(set, DosPathOf(DEMO_SET), installPath, cdPath);
+    set.SetPathName(setFolderName + "\\KOVDVD2.SET");
+    ASSERT_EQ(set.GetInstallPath(), installPath);
+
     std::vector<std::string> keys = DemoKeys();
     ASSERT_GT(keys.size(), 10u);
     keys.push_back("no_such_key");
