@@ -73,6 +73,9 @@ TEST_F(SetPathName, MissingKovoemIniGivesAnEmptyManufacturer) {
     settest::fs::remove(prefix / "drive_c" / "windows" / "kovoem.ini");
     set.SetPathName(RelativeName());
     EXPECT_EQ(set.GetMfgid(), "") << "a second call starts afresh";
+    settest::fs::create_directories(prefix / "drive_c" / "windows" / "kovoem.ini");
+    set.SetPathName(RelativeName());
+    EXPECT_EQ(set.GetMfgid(), "") << "an unreadable kovoem.ini";
 }
 
 TEST_F(SetPathName, KeepsTheEntryCountAndReplacesTheRest) {
