@@ -216,11 +216,9 @@ private:
         if (line.starts_with('@')) {
             pos = 1;
         } else if (line.starts_with('"')) {
+            // "" names the default value too, although exports write it @.
             if (!ReadQuoted(line, pos, name)) {
                 return "unterminated value name";
-            }
-            if (name.empty()) {
-                return "empty value name (the default value is written @)";
             }
         } else {
             return "line is neither a section nor a value";
@@ -352,16 +350,16 @@ private:
     bool m_wideStrings = false; // version 5: string types in hex are UTF-16LE
 };
 
-std::string Escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+// "text" with \\ and \" escapes.
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
     for (char c : text) {
         if (c == '\\' || c == '"') {
             out += '\\';
         }
         out += c;
     }
-    return out;
+    out += '"';
 }
 
 // A REG_SZ that the quoted form holds exactly: one final NUL, no other, no line break.
@@ -397,11 +395,15 @@ void AppendHex(std::string& out, std::string_view bytes, std::size_t lineStart) 
 
 void AppendValue(std::string& out, const kov::RegistryValue& value) {
     const std::size_t lineStart = out.size();
-    out += value.name.empty() ? std::string("@") : "\"" + Escape(value.name) + "\"";
+    if (value.name.empty()) {
+        out += '@';
+    } else {
+        AppendQuoted(out, value.name);
+    }
     out += '=';
     const std::string_view raw(reinterpret_cast<const char*>(value.data.data()), value.data.size());
     if (value.type == REG_SZ && IsPlainString(value.data)) {
-        out += '"' + Escape(raw.substr(0, raw.size() - 1)) + '"';
+        AppendQuoted(out, raw.substr(0, raw.size() - 1));
     } else if (value.type == REG_DWORD && value.data.size() == 4) {
         char number[16];
         const DWORD v = value.data[0] | value.data[1] << 8 | value.data[2] << 16 |
@@ -426,7 +428,9 @@ void AppendValue(std::string& out, const kov::RegistryValue& value) {
 void AppendKey(std::string& out, const RegistryKey& key, const std::string& sectionName,
                bool writeSection) {
     if (writeSection) {
-        out += '[' + sectionName + ']';
+        out += '[';
+        out += sectionName;
+        out += ']';
         out += kLineEnd;
         for (const kov::RegistryValue& value : key.Values()) {
             AppendValue(out, value);

@@ -62,7 +62,7 @@ LONG RegDeleteTreeA(HKEY key, LPCSTR subKey);
 
 // The index-th subkey name of `key` (in the case it was created with), ERROR_NO_MORE_ITEMS past
 // the last. *cchName is the buffer's size in characters on entry and the name's length on exit.
-// The class and last-write time are not kept: cls gets "" and lastWriteTime is not written.
+// Classes and last-write times are not kept: cls gets "", *lastWriteTime (a FILETIME) zero.
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD cchName, LPDWORD reserved, LPSTR cls,
                    LPDWORD cchClass, void* lastWriteTime);
 

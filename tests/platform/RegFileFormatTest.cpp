@@ -248,6 +248,7 @@ TEST(RegFileFormat, AcceptsCommentsBlanksAndLfLineEnds) {
                      "   \n"
                      "  [HKEY_USERS\\.DEFAULT]  \n"
                      "  \"a\" = dword:1 \n"
+                     "\"\"=\"default\"\n"
                      "\"b\"=hex:01,\\\n"
                      "    02,\\\n"
                      "    03\n");
@@ -255,6 +256,7 @@ TEST(RegFileFormat, AcceptsCommentsBlanksAndLfLineEnds) {
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->FindValue("a")->data, (std::vector<BYTE>{1, 0, 0, 0}));
     EXPECT_EQ(key->FindValue("b")->data, (std::vector<BYTE>{1, 2, 3}));
+    EXPECT_EQ(key->FindValue("")->data, Sz("default"));
 }
 
 std::string RandomBytes(std::size_t n) {
@@ -278,6 +280,15 @@ TEST_P(Rejected, FileIsNotARegistryFile) {
     EXPECT_TRUE(RegFileFormat::Apply(GetParam().text, *top));
 }
 
+// "\\k\\k..." : `levels` keys, each below the one before.
+std::string Nested(int levels) {
+    std::string path;
+    for (int i = 0; i < levels; ++i) {
+        path += "\\k";
+    }
+    return path;
+}
+
 const std::string kHead = "Windows Registry Editor Version 5.00\r\n\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -296,6 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"empty key name", kHead + "[HKEY_LOCAL_MACHINE\\A\\\\B]\r\n"},
         RejectedCase{"key name over 255 characters",
                      kHead + "[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\r\n"},
+        RejectedCase{"keys nested deeper than 512 levels",
+                     kHead + "[HKEY_LOCAL_MACHINE" + Nested(512) + "]\r\n"},
         RejectedCase{"unterminated string", kHead + "[HKEY_USERS\\A]\r\n\"a\"=\"x\r\n"},
         RejectedCase{"text after a string", kHead + "[HKEY_USERS\\A]\r\n\"a\"=\"x\" y\r\n"},
         RejectedCase{"dword too long", kHead + "[HKEY_USERS\\A]\r\n\"a\"=dword:123456789\r\n"},
@@ -314,9 +327,12 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(RegFileFormat, KeyNamesUpToTheLimitAreAccepted) {
+TEST(RegFileFormat, NamesAndNestingUpToTheLimitsAreAccepted) {
     auto top = Parse(kHead + "[HKEY_LOCAL_MACHINE\\" + std::string(255, 'k') + "]\r\n");
     EXPECT_NE(Find(*top, {"HKEY_LOCAL_MACHINE", std::string(255, 'k')}), nullptr);
+    // The root counts as the first of the 512 levels.
+    auto deep = Parse(kHead + "[HKEY_LOCAL_MACHINE" + Nested(511) + "]\r\n");
+    EXPECT_FALSE(RegFileFormat::Apply(RegFileFormat::Serialize(*deep), *deep));
 }
 
 TEST(RegFileFormat, ReportsTheLineOfAFault) {

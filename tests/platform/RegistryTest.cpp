@@ -1,3 +1,4 @@
+#include "platform/RegistryPath.h"
 #include "platform/kovregistry.h"
 #include "platform/winreg.h"
 #include "support/TempPrefix.h"
@@ -227,6 +228,53 @@ TEST_F(Registry, CreateMakesTheMissingParentsAndSaysSo) {
               ERROR_INVALID_PARAMETER);
 }
 
+TEST_F(Registry, ValuesPastTheLimitsAreRefused) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, kMainKey);
+    const std::vector<BYTE> big(kov::kMaxValueSize + 1, 'x');
+    EXPECT_EQ(RegSetValueExA(key, "Big", 0, REG_BINARY, big.data(), static_cast<DWORD>(big.size())),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegSetValueExA(key, "Big", 0, REG_BINARY, big.data(), kov::kMaxValueSize),
+              ERROR_SUCCESS);
+    // The file has no way to write a line break in a name.
+    EXPECT_EQ(SetString(key, "two\nlines", "x"), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegSetValueExA(key, "x", 0, REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);
+    kov::ResetRegistryState();
+    opened.clear();
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(Open(HKEY_LOCAL_MACHINE, kMainKey), "big", nullptr, nullptr, nullptr,
+                               &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(size, kov::kMaxValueSize);
+}
+
+TEST_F(Registry, ARegeditExportServesAsTheRegistryFileAsItIs) {
+    const std::string text =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brisfen Technologies\\Marrowdeck\\Main]"
+        "\r\n\"Installed Path\"=\"C:\\\\Marrowdeck\"\r\n"
+        "\"Home\"=hex(2):25,00,41,00,25,00,00,00\r\n\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    kovtest::TempPrefix::WriteFile(RegistryFile(), utf16);
+    HKEY main = Open(HKEY_LOCAL_MACHINE, kMainKey);
+    EXPECT_EQ(QueryString(main, "Installed Path"), "C:\\Marrowdeck");
+    EXPECT_EQ(QueryString(main, "Home"), "%A%");
+
+    // The first change writes the usual 8-bit file, everything kept.
+    HKEY writable = Open(HKEY_LOCAL_MACHINE, kMainKey, KEY_WRITE);
+    ASSERT_EQ(SetString(writable, "CD Path", "e:"), ERROR_SUCCESS);
+    const std::string file = ReadFile(RegistryFile());
+    const std::string section = text.substr(
+        text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brisfen Technologies\\Marrowdeck\\Main]"));
+    EXPECT_EQ(file.rfind("Windows Registry Editor Version 5.00\r\n\r\n", 0), 0u) << file;
+    EXPECT_NE(file.find(section.substr(0, section.size() - 2) + "\"CD Path\"=\"e:\"\r\n\r\n"),
+              std::string::npos)
+        << file;
+}
+
 TEST_F(Registry, AccessMasksAreEnforced) {
     Create(HKEY_LOCAL_MACHINE, kMainKey);
     HKEY readOnly = Open(HKEY_LOCAL_MACHINE, kMainKey, KEY_QUERY_VALUE);
@@ -361,6 +409,14 @@ TEST_F(Registry, ReadersSeeChangesMadeByAnotherWriter) {
     EXPECT_EQ(QueryString(key, "CD Path"), "e:");
 }
 
+std::string WriterValueName(int writer, int i) {
+    std::string name = "w";
+    name += std::to_string(writer);
+    name += '_';
+    name += std::to_string(i);
+    return name;
+}
+
 TEST_F(Registry, TwoWriterProcessesLoseNoChange) {
     Create(HKEY_LOCAL_MACHINE, kMainKey);
     constexpr int kValuesPerWriter = 60;
@@ -372,7 +428,7 @@ TEST_F(Registry, TwoWriterProcessesLoseNoChange) {
             HKEY key = nullptr;
             int failures = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMainKey, 0, KEY_SET_VALUE, &key);
             for (int i = 0; i < kValuesPerWriter; ++i) {
-                const std::string name = "w" + std::to_string(writer) + "_" + std::to_string(i);
+                const std::string name = WriterValueName(writer, i);
                 failures += SetString(key, name.c_str(), name) != ERROR_SUCCESS;
             }
             _exit(failures == 0 ? 0 : 1);
@@ -387,7 +443,7 @@ TEST_F(Registry, TwoWriterProcessesLoseNoChange) {
     HKEY key = Open(HKEY_LOCAL_MACHINE, kMainKey);
     for (int writer = 0; writer < 2; ++writer) {
         for (int i = 0; i < kValuesPerWriter; ++i) {
-            const std::string name = "w" + std::to_string(writer) + "_" + std::to_string(i);
+            const std::string name = WriterValueName(writer, i);
             EXPECT_EQ(QueryString(key, name.c_str()), name);
         }
     }
