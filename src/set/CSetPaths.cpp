@@ -74,7 +74,3 @@ void CSet::SetPathName(const std::string& fileName) {
     m_strNoKovHtml = GetEntryFromFile("nokov");
     m_strNoDvdHtml = GetEntryFromFile("nodvd");
 }
-
-std::string CSet::FindCDPathByDriveScan() {
-    return "d:";
-}

@@ -13,18 +13,7 @@
 namespace settest {
 
 class DiscFixture : public PrefixFixture {
-protected:
-    void SetUp() override {
-        PrefixFixture::SetUp();
-        // The machine's own optical drives must not take part.
-        const fs::path tables = prefix / "system-tables";
-        fs::create_directories(tables / "dev");
-        WriteBytes(tables / "cdrom-info", "");
-        WriteBytes(tables / "mounts", "");
-        kov::OverrideSystemTables((tables / "cdrom-info").string(), (tables / "mounts").string(),
-                                  (tables / "dev").string());
-    }
-
+public:
     // A folder holding the files (name relative to the disc's root -> content).
     fs::path MakeDiscFolder(const std::string& name,
                             const std::map<std::string, std::string>& files) {
@@ -48,7 +37,8 @@ protected:
 
     // A CD-ROM drive without a medium: its folder is empty.
     void EmptyCdromDrive(char letter) {
-        ASSERT_TRUE(kov::MapDrive(letter, MakeDiscFolder(std::string("empty-") + letter, {})));
+        ASSERT_TRUE(
+            kov::MapDrive(letter, MakeDiscFolder(std::string("empty-") + letter, {}).string()));
         ASSERT_TRUE(kov::MarkDriveAsCdrom(letter));
     }
 

@@ -72,6 +72,13 @@ protected:
         setenv("KOV_PREFIX", prefix.c_str(), 1);
         kov::ResetPlatformState();
         kov::PrefixPath();
+        // The machine's own optical drives and mounts must not take part.
+        const fs::path tables = prefix / "system-tables";
+        fs::create_directories(tables / "dev");
+        WriteBytes(tables / "cdrom-info", "");
+        WriteBytes(tables / "mounts", "");
+        kov::OverrideSystemTables((tables / "cdrom-info").string(), (tables / "mounts").string(),
+                                  (tables / "dev").string());
         setFolderName =
             "set-test-" + std::to_string(getpid()) + "-" + fs::path(prefix).filename().string();
         setFolder = ExecutableFolder() / setFolderName;
