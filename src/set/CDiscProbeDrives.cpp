@@ -5,6 +5,7 @@
 #include "platform/winbase.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -19,13 +20,17 @@ constexpr DWORD kMagicLength = 8;
 // the probe was written for; the search must not run on two threads at once.
 char g_currentDirectory[MAX_PATH];
 
-// The drive text to use: the one given, or the CD-ROM drive's letter and a colon.
-std::string DriveOrCDDrive(CDiscProbe& probe, const std::string& drive) {
+// The drive text to use: the one given, or the CD-ROM drive's letter and a colon; nothing when
+// the search finds no CD-ROM drive (so no file of the current drive is taken for the disc's).
+std::optional<std::string> DriveOrCDDrive(CDiscProbe& probe, const std::string& drive) {
     if (!drive.empty()) {
         return drive;
     }
     const char letter = probe.FindCDDrive();
-    return letter != 0 ? std::string(1, letter) + ":" : std::string();
+    if (letter == 0) {
+        return std::nullopt;
+    }
+    return std::string(1, letter) + ":";
 }
 
 } // namespace
@@ -71,10 +76,14 @@ int CDiscProbe::IsDVDVideoDisc(char drive) {
 }
 
 int CDiscProbe::ReadDiscID(const std::string& drive, std::string& identifier) {
-    const std::string file = DriveOrCDDrive(*this, drive) + "\\disc.id";
+    const std::optional<std::string> driveText = DriveOrCDDrive(*this, drive);
     char buffer[kDiscIdBuffer] = {};
-    const DWORD length =
-        GetPrivateProfileStringA("Marrowdeck", "id", "", buffer, kDiscIdBuffer, file.c_str());
+    DWORD length = 0;
+    if (driveText) {
+        const std::string file = *driveText + "\\disc.id";
+        length =
+            GetPrivateProfileStringA("Marrowdeck", "id", "", buffer, kDiscIdBuffer, file.c_str());
+    }
     if (length == 0) {
         identifier.clear();
         return 0;
@@ -84,13 +93,15 @@ int CDiscProbe::ReadDiscID(const std::string& drive, std::string& identifier) {
 }
 
 int CDiscProbe::GetDriveVolumeName(const std::string& drive, std::string& label) {
-    const std::string root = DriveOrCDDrive(*this, drive).substr(0, kRootLength);
+    const std::optional<std::string> driveText = DriveOrCDDrive(*this, drive);
+    const std::string root = driveText.value_or("").substr(0, kRootLength);
     char volumeName[kVolumeBuffer] = {};
     char fileSystemName[kVolumeBuffer] = {};
     DWORD serial = 0;
     DWORD maxComponent = 0;
     DWORD flags = 0;
-    if (!GetVolumeInformationA(root.c_str(), volumeName, kVolumeBuffer, &serial, &maxComponent,
+    if (!driveText ||
+        !GetVolumeInformationA(root.c_str(), volumeName, kVolumeBuffer, &serial, &maxComponent,
                                &flags, fileSystemName, kVolumeBuffer)) {
         label.clear();
         return 0;

@@ -118,6 +118,21 @@ TEST_F(DiscProbeDrives, ReadDiscIDPutsAnAmpersandInFront) {
     }
 }
 
+TEST_F(DiscProbeDrives, WithoutACdromDriveNothingOfTheCurrentDriveIsTaken) {
+    settest::WriteBytes(prefix / "drive_c" / "disc.id", "[Marrowdeck]\nid=FROMC\n");
+    settest::WriteBytes(prefix / "drive_c" / ".kov-label", "CLABEL\n");
+    ASSERT_EQ(_chdrive(3), 0);
+    CDiscProbe probe;
+    std::string identifier = "stale";
+    EXPECT_EQ(probe.ReadDiscID("", identifier), 0);
+    EXPECT_EQ(identifier, "");
+    std::string label = "stale";
+    EXPECT_EQ(probe.GetDriveVolumeName("", label), 0);
+    EXPECT_EQ(label, "");
+    EXPECT_EQ(probe.ReadDiscID("c:", identifier), 1) << "asked for by name, C: is read";
+    EXPECT_EQ(identifier, "&FROMC");
+}
+
 TEST_F(DiscProbeDrives, VolumeNamesOfDrives) {
     InsertFolderDisc('f', "f", {{"a", "1"}}, "MY_MOVIE_DISC_1");
     EmptyCdromDrive('g');
