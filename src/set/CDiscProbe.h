@@ -2,11 +2,9 @@
 // drive, what are the disc's label and identifier, and do two labels match.
 #pragma once
 
-#include "set/KovExport.h"
-
 #include <string>
 
-class KOV_EXPORT CDiscProbe {
+class CDiscProbe {
 public:
     CDiscProbe();
     virtual ~CDiscProbe();
