@@ -1,0 +1,21 @@
+// Where a printer context's finished document goes: the document is first written as a PDF
+// file, which the destination then takes over (keeps it, or sends it to a printer).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kov {
+
+class PrintDestination {
+public:
+    virtual ~PrintDestination() = default;
+
+    // A new, empty file for the document being written; nullopt when none can be made.
+    virtual std::optional<std::string> CreateWorkFile() = 0;
+    // Takes over the finished PDF. False when the document could not be delivered; the work
+    // file is then removed by the caller.
+    virtual bool Deliver(const std::string& workFile, const std::string& docName) = 0;
+};
+
+} // namespace kov

@@ -1,0 +1,6 @@
+#include "print/CPrinterSelection.h"
+
+CPrinterSelection& CPrinterSelection::Instance() {
+    static CPrinterSelection selection;
+    return selection;
+}

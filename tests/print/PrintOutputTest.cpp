@@ -1,0 +1,268 @@
+// Real output: text files printed through the prefix's PDF printer, checked with poppler's
+// pdfinfo, pdftotext and pdftoppm; GTK's print dialog under Xvfb.
+#include "PrintTestSupport.h"
+#include "platform/Cp1252.h"
+#include "print/CPrinterSelection.h"
+#include "print/PrintTextFile.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtk/gtkunixprint.h>
+#include <sstream>
+
+namespace kovtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) {
+        out.append(buf.data(), n);
+    }
+    pclose(pipe);
+    return out;
+}
+
+std::string WithoutWhiteSpace(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c > ' ') {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int PageCount(const std::string& pdf) {
+    std::istringstream info(RunCommand("pdfinfo '" + pdf + "'"));
+    std::string line;
+    while (std::getline(info, line)) {
+        if (line.rfind("Pages:", 0) == 0) {
+            return std::stoi(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// A text of many CR LF lines: short ones, blank ones, long ones that wrap, tabs, accents.
+std::string SampleText() {
+    std::string text;
+    for (int i = 0; i < 120; ++i) {
+        text += "Line " + std::to_string(i) +
+                "\tcaf\xE9 \x80"
+                "5\r\n";
+        if (i % 7 == 0) {
+            text += "\r\n";
+        }
+        if (i % 5 == 0) {
+            for (int w = 0; w < 40; ++w) {
+                text += "word" + std::to_string(w) + (w % 9 == 8 ? "\t" : " ");
+            }
+            text += "\r\n";
+        }
+        if (i % 30 == 0) {
+            text += std::string(75, 'M') + "\r\n";  // exactly the line's width
+            text += std::string(200, 'W') + "\r\n"; // cut at the fit point
+        }
+    }
+    return text;
+}
+
+class PdfPrinterOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("KOV_PRINT_DIALOG", "headless", 1);
+        pdfFolder = prefix.Scratch() + "/pdf";
+        TempPrefix::WriteFile(prefix.Prefix() + "/printer.ini",
+                              "pdf_folder=" + pdfFolder + "\npaper=a4\n");
+    }
+    void TearDown() override { unsetenv("KOV_PRINT_DIALOG"); }
+
+    // Prints the text and returns the one PDF it made.
+    std::string Print(const std::string& content) {
+        const std::string path =
+            DosPath(TempPrefix::WriteFile(prefix.Scratch() + "/in.txt", content));
+        PrintTextFile(path.c_str());
+        counted = CPrinterSelection::Instance().m_pd.nMaxPage;
+        std::vector<std::string> pdfs;
+        for (const auto& e : fs::directory_iterator(pdfFolder)) {
+            pdfs.push_back(e.path().string());
+        }
+        EXPECT_EQ(pdfs.size(), 1u);
+        return pdfs.empty() ? "" : pdfs[0];
+    }
+
+    TempPrefix prefix;
+    std::string pdfFolder;
+    int counted = 0;
+};
+
+TEST_F(PdfPrinterOutput, PagesAndTextAreThoseOfTheFile) {
+    const std::string text = SampleText();
+    const std::string pdf = Print(text);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_GT(counted, 3);
+    EXPECT_EQ(PageCount(pdf), counted);
+
+    const std::string extracted = RunCommand("pdftotext -enc UTF-8 '" + pdf + "' -");
+    EXPECT_EQ(WithoutWhiteSpace(extracted), WithoutWhiteSpace(kov::Cp1252::ToUtf8(text)));
+
+    // Long lines were wrapped: no printed line is longer than the 75 columns of the page.
+    std::istringstream lines(extracted);
+    std::string line;
+    size_t longest = 0;
+    int printedLines = 0;
+    while (std::getline(lines, line)) {
+        longest = std::max(longest, static_cast<size_t>(g_utf8_strlen(line.c_str(), -1)));
+        printedLines += line.empty() ? 0 : 1;
+    }
+    EXPECT_LE(longest, 75u);
+    EXPECT_GT(printedLines, 120 + 24 * 5);
+    // The word after the wrap begins a line of its own.
+    EXPECT_NE(extracted.find("\nword"), std::string::npos);
+}
+
+TEST_F(PdfPrinterOutput, RenderedTextLiesInsideTheMargins) {
+    const std::string pdf = Print(SampleText());
+    ASSERT_FALSE(pdf.empty());
+    const std::string png = prefix.Scratch() + "/page";
+    RunCommand("pdftoppm -gray -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + png + "'");
+    std::ifstream in(png + ".pgm", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    in >> magic >> width >> height >> maxval;
+    in.get();
+    ASSERT_EQ(magic, "P5");
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height);
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    ASSERT_NEAR(width, 496, 1); // A4 at 60 dpi
+    // The margins are 600 device pixels, an inch: 60 pixels here.
+    int dark = 0, outside = 0, minX = width, maxX = 0, minY = height, maxY = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (pixels[static_cast<size_t>(y) * width + x] < 128) {
+                ++dark;
+                outside += (x < 59 || x > width - 59 || y < 59 || y > height - 59) ? 1 : 0;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    }
+    EXPECT_GT(dark, 2000);
+    EXPECT_EQ(outside, 0) << minX << "," << minY << " .. " << maxX << "," << maxY;
+    // The text reaches from the left margin nearly to the right one, and down the page.
+    EXPECT_LT(minX, 64);
+    EXPECT_GT(maxX, width - 70);
+    EXPECT_GT(maxY, height - 75);
+}
+
+TEST_F(PdfPrinterOutput, EveryByteValuePrints) {
+    std::string binary;
+    for (int round = 0; round < 40; ++round) {
+        for (int b = 1; b < 256; ++b) {
+            binary += static_cast<char>(b);
+        }
+    }
+    const std::string pdf = Print(binary);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_GE(counted, 1);
+    EXPECT_EQ(PageCount(pdf), counted);
+}
+
+TEST_F(PdfPrinterOutput, LineFeedOnlyTextWrapsAtItsLineFeeds) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) {
+        text += "short line " + std::to_string(i) + "\n";
+    }
+    const std::string pdf = Print(text);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(PageCount(pdf), counted);
+    const std::string extracted = RunCommand("pdftotext '" + pdf + "' -");
+    EXPECT_EQ(WithoutWhiteSpace(extracted), WithoutWhiteSpace(text));
+    // Several short lines share each printed line of 75 columns.
+    EXPECT_NE(extracted.find("short line 0 short line 1 "), std::string::npos);
+}
+
+TEST_F(PdfPrinterOutput, TenMegabyteLineWithoutWhiteSpace) {
+    const std::string text(10u << 20, 'q');
+    const std::string pdf = Print(text);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_GT(counted, 1000);
+    EXPECT_EQ(PageCount(pdf), counted);
+}
+
+TEST_F(PdfPrinterOutput, EmptyFileGivesOneBlankPage) {
+    const std::string pdf = Print("");
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(counted, 0);
+    EXPECT_EQ(PageCount(pdf), 1);
+    EXPECT_EQ(WithoutWhiteSpace(RunCommand("pdftotext '" + pdf + "' -")), "");
+}
+
+// With a display: GTK's print dialog, without owner, cancelled by the user.
+struct DialogSeen {
+    bool found = false;
+    bool hadOwner = true;
+    bool supportsSelection = true;
+    int currentPage = 0;
+    int tries = 0;
+    std::string backends; // the print backends while the dialog is open
+};
+
+gboolean CancelPrintDialog(gpointer data) {
+    auto* seen = static_cast<DialogSeen*>(data);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w != nullptr; w = w->next) {
+        if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+            auto* dialog = GTK_PRINT_UNIX_DIALOG(w->data);
+            seen->found = true;
+            seen->hadOwner = gtk_window_get_transient_for(GTK_WINDOW(dialog)) != nullptr;
+            seen->supportsSelection = gtk_print_unix_dialog_get_support_selection(dialog);
+            seen->currentPage = gtk_print_unix_dialog_get_current_page(dialog);
+            gchar* backends = nullptr;
+            g_object_get(gtk_settings_get_default(), "gtk-print-backends", &backends, nullptr);
+            seen->backends = backends ? backends : "";
+            g_free(backends);
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        }
+    }
+    g_list_free(windows);
+    return seen->found || ++seen->tries > 200 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+TEST(GtkPrintDialogUnderXvfb, CancelIsCancel) {
+    unsetenv("KOV_PRINT_DIALOG");
+    TempPrefix prefix;
+    if (!gtk_init_check(nullptr, nullptr)) {
+        GTEST_SKIP() << "no display";
+    }
+    DialogSeen seen;
+    g_timeout_add(100, CancelPrintDialog, &seen);
+    PRINTDLGA pd{};
+    pd.lStructSize = sizeof(PRINTDLGA);
+    pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE;
+    EXPECT_FALSE(PrintDlgA(&pd));
+    EXPECT_EQ(pd.hDC, nullptr);
+    ASSERT_TRUE(seen.found);
+    EXPECT_FALSE(seen.hadOwner);
+    EXPECT_FALSE(seen.supportsSelection);
+    EXPECT_EQ(seen.currentPage, -1);
+    // No print-to-file printer: the file backend is left out while the dialog is open.
+    EXPECT_EQ(("," + seen.backends + ",").find(",file,"), std::string::npos) << seen.backends;
+    EXPECT_FALSE(seen.backends.empty());
+}
+
+} // namespace
+} // namespace kovtest
