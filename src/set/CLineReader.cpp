@@ -7,24 +7,26 @@ namespace {
 
 // The stream belongs to one caller for the whole read, so it is read without per-byte locking.
 template <bool Scrambled, int Limit> bool ReadLine(FILE* stream, std::string& line) {
-    line.clear();
+    char text[Limit];
     int position = 0;
+    bool readAny = false;
     while (position < Limit) {
         const int c = getc_unlocked(stream);
         if (c == EOF) {
-            return position > 0;
+            break;
         }
+        readAny = true;
         char ch = static_cast<char>(c);
         if constexpr (Scrambled) {
             ch = static_cast<char>(static_cast<BYTE>(c) ^ SetFileKeyAt(position));
         }
         if (ch == '\n') {
-            return true;
+            break;
         }
-        line.push_back(ch);
-        ++position;
+        text[position++] = ch;
     }
-    return true;
+    line.assign(text, static_cast<std::size_t>(position));
+    return readAny;
 }
 
 using LineReadFn = bool (*)(FILE*, std::string&);

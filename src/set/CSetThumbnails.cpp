@@ -18,6 +18,10 @@ struct ThumbnailKeys {
           html("html_" + std::to_string(i)), ver("ver_" + std::to_string(i)),
           banner("banner_" + std::to_string(i)) {}
 
+    bool Names(std::string_view key) const {
+        return key == name || key == label || key == banner || key == html || key == ver;
+    }
+
     // Sets the field the key names; true for the entry's "ver_" line, which ends it.
     bool Apply(std::string_view key, const std::string& value, CThumbNail& record) const {
         if (key == name) {
@@ -68,6 +72,10 @@ void CSet::GetThumbnail(CThumbNail* record, int i, int /*unused*/) {
         if (!CKeyValueLine::Split(line, key, value) || value.empty()) {
             continue;
         }
+        // Values of other keys are passed over, so only this entry's are expanded.
+        if (!keys.Names(key)) {
+            continue;
+        }
         const std::string expanded = CPathMacros::Expand(value, m_strInstallPath, m_strCDPath);
         if (keys.Apply(key, expanded, *record)) {
             break;
@@ -101,8 +109,12 @@ void CSet::GetAllThumbnails(CPtrArray* array, int /*unused*/) {
                 entryEnded = key == keys.ver;
                 continue;
             }
+            const bool isCount = key == "n";
+            if (!isCount && !keys.Names(key)) {
+                continue;
+            }
             const std::string expanded = CPathMacros::Expand(value, m_strInstallPath, m_strCDPath);
-            if (key == "n") {
+            if (isCount) {
                 count = EntryCountOf(expanded);
                 m_nEntries = count;
             }
