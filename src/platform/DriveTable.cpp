@@ -1,8 +1,10 @@
 #include "platform/DriveTable.h"
 
+#include "platform/DriveClassifier.h"
 #include "platform/Prefix.h"
 #include "platform/kovplatform.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -38,7 +40,7 @@ std::string DriveTable::ReadLinkTarget(const std::string& linkPath) {
     return target.lexically_normal().string();
 }
 
-std::optional<DriveMapping> DriveTable::Lookup(char letter) {
+std::optional<DriveMapping> DriveTable::LookupMapped(char letter) {
     const char upper = NormalizeLetter(letter);
     if (upper == 0) {
         return std::nullopt;
@@ -53,26 +55,88 @@ std::optional<DriveMapping> DriveTable::Lookup(char letter) {
     return m;
 }
 
-std::vector<DriveMapping> DriveTable::Mappings() {
+std::vector<DriveMapping> DriveTable::MappedDrives() {
     std::vector<DriveMapping> result;
     for (char l = 'A'; l <= 'Z'; ++l) {
-        if (auto m = Lookup(l)) {
+        if (auto m = LookupMapped(l)) {
             result.push_back(*m);
         }
     }
     return result;
 }
 
+void DriveTable::AddDetectedDrives(std::vector<DriveMapping>& drives) {
+    const DriveClassifier classifier;
+    for (const DriveMapping& m : drives) {
+        if (classifier.IsCdrom(m)) {
+            return;
+        }
+    }
+    auto isTaken = [&](char letter) {
+        for (const DriveMapping& m : drives) {
+            if (m.letter == letter) {
+                return true;
+            }
+        }
+        return false;
+    };
+    char next = 'D';
+    for (const OpticalDrive& optical : classifier.Scanner().Scan()) {
+        while (next <= 'Z' && isTaken(next)) {
+            ++next;
+        }
+        if (next > 'Z') {
+            break;
+        }
+        drives.push_back(DriveMapping{next, optical.mountPoint, optical.device, true});
+    }
+    std::sort(drives.begin(), drives.end(),
+              [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
+}
+
+std::vector<DriveMapping> DriveTable::Mappings() {
+    std::vector<DriveMapping> drives = MappedDrives();
+    AddDetectedDrives(drives);
+    return drives;
+}
+
+std::optional<DriveMapping> DriveTable::Lookup(char letter) {
+    if (auto mapped = LookupMapped(letter)) {
+        return mapped;
+    }
+    const char upper = NormalizeLetter(letter);
+    for (const DriveMapping& m : Mappings()) {
+        if (m.letter == upper) {
+            return m;
+        }
+    }
+    return std::nullopt;
+}
+
+bool DriveTable::ReplaceLink(const std::string& target, const std::string& link, bool directory) {
+    std::error_code ec;
+    fs::create_directories(Prefix::DosDevicesPath(), ec);
+    fs::remove(link, ec);
+    if (directory) {
+        fs::create_directory_symlink(target, link, ec);
+    } else {
+        fs::create_symlink(target, link, ec);
+    }
+    return !ec;
+}
+
 bool DriveTable::Map(char letter, const std::string& unixFolder) {
     if (NormalizeLetter(letter) == 0 || unixFolder.empty()) {
         return false;
     }
-    std::error_code ec;
-    fs::create_directories(Prefix::DosDevicesPath(), ec);
-    const std::string link = LinkPath(letter, false);
-    fs::remove(link, ec);
-    fs::create_directory_symlink(unixFolder, link, ec);
-    return !ec;
+    return ReplaceLink(unixFolder, LinkPath(letter, false), true);
+}
+
+bool DriveTable::MapDevice(char letter, const std::string& deviceOrImage) {
+    if (NormalizeLetter(letter) == 0 || deviceOrImage.empty()) {
+        return false;
+    }
+    return ReplaceLink(deviceOrImage, LinkPath(letter, true), false);
 }
 
 bool DriveTable::Unmap(char letter) {
@@ -87,6 +151,10 @@ bool DriveTable::Unmap(char letter) {
 
 bool MapDrive(char letter, const std::string& unixFolder) {
     return DriveTable::Map(letter, unixFolder);
+}
+
+bool MapDriveDevice(char letter, const std::string& deviceOrImage) {
+    return DriveTable::MapDevice(letter, deviceOrImage);
 }
 
 bool UnmapDrive(char letter) {

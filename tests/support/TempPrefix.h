@@ -1,5 +1,6 @@
-// A fresh prefix in a temporary folder for the life of a test: KOV_PREFIX points at it and the
-// platform forgets what it knew about the previous one.
+// A fresh prefix in a temporary folder for the life of a test: KOV_PREFIX points at it, the
+// platform forgets what it knew about the previous one, and the machine's own optical drives
+// and mounts stay out of sight.
 #pragma once
 
 #include "platform/kovplatform.h"
@@ -23,6 +24,12 @@ public:
         }
         setenv("KOV_PREFIX", (root_ + "/prefix").c_str(), 1);
         kov::ResetPlatformState();
+        // No optical drive and nothing mounted, whatever the machine has, until a test says so.
+        WriteFile(root_ + "/tables/cdrom-info", "");
+        WriteFile(root_ + "/tables/mounts", "");
+        std::filesystem::create_directories(root_ + "/dev");
+        kov::OverrideSystemTables(root_ + "/tables/cdrom-info", root_ + "/tables/mounts",
+                                  root_ + "/dev");
     }
     ~TempPrefix() {
         if (hadPrevious_) {
