@@ -3,7 +3,10 @@
 #include "platform/winreg.h"
 #include "set/SetTestSupport.h"
 
+#include <filesystem>
+#include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
