@@ -8,12 +8,8 @@
 
 IMPLEMENT_DYNCREATE(CSet, CCmdTarget)
 
-// The table is empty, so the macros' ThisClass alias goes unused.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-local-typedefs"
 BEGIN_MESSAGE_MAP(CSet, CCmdTarget)
 END_MESSAGE_MAP()
-#pragma GCC diagnostic pop
 
 CSet::CSet() : m_nService(0), m_nEntries(-1), m_pReleaseBlock(nullptr), m_nCollections(0) {}
 

@@ -6,12 +6,14 @@
 #include "platform/kovplatform.h"
 #include "set/CSet.h"
 #include "set/CSetFileCodec.h"
+#include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -66,21 +68,11 @@ inline std::string ScrambleAsIs(const std::string& plain) {
 class PrefixFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char prefixTemplate[] = "/tmp/kov-set-test-XXXXXX";
-        ASSERT_NE(mkdtemp(prefixTemplate), nullptr);
-        prefix = prefixTemplate;
-        setenv("KOV_PREFIX", prefix.c_str(), 1);
-        kov::ResetPlatformState();
+        tmp = std::make_unique<kovtest::TempPrefix>();
+        prefix = tmp->Prefix();
         kov::PrefixPath();
-        // The machine's own optical drives and mounts must not take part.
-        const fs::path tables = prefix / "system-tables";
-        fs::create_directories(tables / "dev");
-        WriteBytes(tables / "cdrom-info", "");
-        WriteBytes(tables / "mounts", "");
-        kov::OverrideSystemTables((tables / "cdrom-info").string(), (tables / "mounts").string(),
-                                  (tables / "dev").string());
-        setFolderName =
-            "set-test-" + std::to_string(getpid()) + "-" + fs::path(prefix).filename().string();
+        setFolderName = "set-test-" + std::to_string(getpid()) + "-" +
+                        fs::path(tmp->Scratch()).filename().string();
         setFolder = ExecutableFolder() / setFolderName;
         fs::create_directories(setFolder);
     }
@@ -88,9 +80,7 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(setFolder, ec);
-        fs::remove_all(prefix, ec);
-        unsetenv("KOV_PREFIX");
-        kov::ResetPlatformState();
+        tmp.reset();
     }
 
     // Writes a set file scrambled from plain text; its DOS path.
@@ -114,6 +104,7 @@ protected:
         set.m_strCDPath = cdPath;
     }
 
+    std::unique_ptr<kovtest::TempPrefix> tmp;
     fs::path prefix;
     std::string setFolderName;
     fs::path setFolder;
