@@ -16,6 +16,9 @@ public:
     // Characters without a byte in the code page, and malformed UTF-8, become '?'.
     static std::string FromUtf8(std::string_view utf8);
 
+    // Appends one code point as UTF-8 (up to four bytes).
+    static void AppendUtf8(std::string& out, char32_t codePoint);
+
     // Lower case of one byte, for the letters of the code page (ASCII, accented, Š Œ Ž Ÿ).
     static char ToLower(char byte);
     static bool EqualIgnoringCase(std::string_view a, std::string_view b);

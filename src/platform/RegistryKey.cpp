@@ -31,17 +31,17 @@ bool RegistryKey::DeleteSubKey(std::string_view name) {
 
 const RegistryValue* RegistryKey::FindValue(std::string_view name) const {
     const auto it = m_valueIndex.find(RegistryText::FoldCase(name));
-    return it == m_valueIndex.end() ? nullptr : &m_values[it->second];
+    return it == m_valueIndex.end() ? nullptr : &*it->second;
 }
 
 void RegistryKey::SetValue(std::string_view name, DWORD type, std::vector<BYTE> data) {
-    auto [it, inserted] = m_valueIndex.try_emplace(RegistryText::FoldCase(name), m_values.size());
+    auto [it, inserted] = m_valueIndex.try_emplace(RegistryText::FoldCase(name));
     if (inserted) {
-        m_values.push_back(RegistryValue{std::string(name), type, std::move(data)});
+        it->second = m_values.insert(m_values.end(),
+                                     RegistryValue{std::string(name), type, std::move(data)});
     } else {
-        RegistryValue& value = m_values[it->second];
-        value.type = type;
-        value.data = std::move(data);
+        it->second->type = type;
+        it->second->data = std::move(data);
     }
 }
 
@@ -50,8 +50,8 @@ bool RegistryKey::DeleteValue(std::string_view name) {
     if (it == m_valueIndex.end()) {
         return false;
     }
-    m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(it->second));
-    RebuildValueIndex();
+    m_values.erase(it->second);
+    m_valueIndex.erase(it);
     return true;
 }
 
@@ -68,13 +68,6 @@ std::vector<const RegistryKey*> RegistryKey::SubKeys() const {
         keys.push_back(key.get());
     }
     return keys;
-}
-
-void RegistryKey::RebuildValueIndex() {
-    m_valueIndex.clear();
-    for (std::size_t i = 0; i < m_values.size(); ++i) {
-        m_valueIndex.emplace(RegistryText::FoldCase(m_values[i].name), i);
-    }
 }
 
 } // namespace kov

@@ -3,6 +3,7 @@
 
 #include "platform/windef.h"
 
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,18 +41,20 @@ public:
     // Removes every value and subkey.
     void Clear();
 
-    const std::vector<RegistryValue>& Values() const { return m_values; }
+    // In the order they were first set.
+    const std::list<RegistryValue>& Values() const { return m_values; }
     // Subkeys in case-folded name order, the order exports list them in.
     std::vector<const RegistryKey*> SubKeys() const;
     std::size_t SubKeyCount() const { return m_subKeys.size(); }
 
 private:
-    void RebuildValueIndex();
+    using ValueList = std::list<RegistryValue>;
 
     std::string m_name;
-    std::vector<RegistryValue> m_values;
-    std::unordered_map<std::string, std::size_t> m_valueIndex;     // folded name -> position
-    std::map<std::string, std::unique_ptr<RegistryKey>> m_subKeys; // folded name -> key
+    // A list, so that deleting one of many values costs no more than deleting one of few.
+    ValueList m_values;
+    std::unordered_map<std::string, ValueList::iterator> m_valueIndex; // folded name -> value
+    std::map<std::string, std::unique_ptr<RegistryKey>> m_subKeys;     // folded name -> key
 };
 
 } // namespace kov

@@ -11,24 +11,6 @@ bool IsLowSurrogate(char32_t u) {
     return u >= 0xDC00 && u <= 0xDFFF;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // UTF-16 to UTF-8 first, then into the code page by the platform's one conversion.
 template <typename ReadUnit> std::string FromUtf16(std::string_view bytes, ReadUnit readUnit) {
     std::string utf8;
@@ -38,11 +20,11 @@ template <typename ReadUnit> std::string FromUtf16(std::string_view bytes, ReadU
         const char32_t u = readUnit(bytes, i);
         if (IsHighSurrogate(u) && i + 1 < units && IsLowSurrogate(readUnit(bytes, i + 1))) {
             const char32_t low = readUnit(bytes, ++i);
-            AppendUtf8(utf8, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+            kov::Cp1252::AppendUtf8(utf8, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
         } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
             utf8 += '?';
         } else {
-            AppendUtf8(utf8, u);
+            kov::Cp1252::AppendUtf8(utf8, u);
         }
     }
     if (bytes.size() % 2 != 0) {

@@ -4,6 +4,7 @@
 #include "platform/RegistryStore.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -370,7 +371,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD cchName, LPDWORD r
         if (index >= k->Values().size()) {
             return ERROR_NO_MORE_ITEMS;
         }
-        value = k->Values()[index];
+        value = *std::next(k->Values().begin(), index);
         return ERROR_SUCCESS;
     });
     if (found != ERROR_SUCCESS) {

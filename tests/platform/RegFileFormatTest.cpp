@@ -231,8 +231,8 @@ TEST(RegFileFormat, MergesSectionsThatDifferOnlyInCaseAndKeepsTheFirstSpelling) 
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->Name(), "MixedCase");
     ASSERT_EQ(key->Values().size(), 2u);
-    EXPECT_EQ(key->Values()[0].name, "One");
-    EXPECT_EQ(key->Values()[0].data, Sz("2"));
+    EXPECT_EQ(key->Values().front().name, "One");
+    EXPECT_EQ(key->Values().front().data, Sz("2"));
 }
 
 TEST(RegFileFormat, ClassesRootIsTheMachinesSoftwareClasses) {
