@@ -3,6 +3,11 @@
 #include "framework/CException.h"
 #include "framework/CRect.h"
 #include "platform/exdisp.h"
+#include "platform/winreg.h"
+#include "set/CDiscProbe.h"
+
+#include <algorithm>
+#include <cstdint>
 
 #include <cctype>
 #include <cstring>
@@ -28,6 +33,34 @@ constexpr std::size_t kPseudoPrefixLength = 11;
 constexpr std::size_t kSelectChannelSkip = 20; // the marker and the one character after it
 constexpr std::size_t kInstalledPathLength = 25;
 constexpr std::size_t kCdPathLength = 18;
+
+// The placeholders of internet addresses and where their values come from.
+constexpr char kDiscIdPlaceholder[] = "&DISCID=%s";
+constexpr char kUserIdPlaceholder[] = "&USERID=%s";
+constexpr char kOemPlaceholder[] = "&OEM=%s";
+constexpr char kInternetKey[] = "SOFTWARE\\Brisfen Technologies\\Marrowdeck\\Internet";
+const std::string kProductsKey = "SOFTWARE\\Brisfen Technologies\\Marrowdeck\\Products\\";
+constexpr DWORD kRegistryTextSize = 256; // at most 255 characters and the terminating zero
+
+// A string value under HKEY_LOCAL_MACHINE. A key or value that cannot be read, a value longer
+// than 255 characters and a value that is not a string all read as empty.
+std::string ReadMachineText(const std::string& keyPath, const char* valueName) {
+    char buffer[kRegistryTextSize] = "";
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS) {
+        return "";
+    }
+    DWORD type = REG_NONE;
+    DWORD size = kRegistryTextSize;
+    const LONG result =
+        RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+        return "";
+    }
+    return std::string(buffer, strnlen(buffer, std::min(size, kRegistryTextSize)));
+}
 
 std::string LowerCase(std::string text) {
     for (char& c : text) {
@@ -457,6 +490,32 @@ void CBrowserWindow::ExpandPathMacros(std::string& text) {
     ReplaceFirst(text, "{cd}", m_strCDPath);
 }
 
+std::string CBrowserWindow::ReadDiscIdentifier() {
+    CDiscProbe probe;
+    std::string id;
+    probe.ReadDiscID(m_strCDPath, id); // only the identifier matters, not the result
+    return id;
+}
+
 std::string CBrowserWindow::BuildInternetAddress(const std::string& address) {
-    return address; // TEMP until the registry and disc probe land
+    std::string R = address;
+    // Read for every address, whether it holds a placeholder or not.
+    const std::string id = ReadDiscIdentifier();
+    std::size_t at = R.find(kDiscIdPlaceholder);
+    if (at != std::string::npos) {
+        const std::string v = !id.empty() && id[0] == '&' ? id.substr(1) : id;
+        R.replace(at, std::strlen(kDiscIdPlaceholder), "&DISCID=" + v);
+    }
+    at = R.find(kUserIdPlaceholder);
+    if (at != std::string::npos) {
+        const std::string u = ReadMachineText(kInternetKey, "ID");
+        R.replace(at, std::strlen(kUserIdPlaceholder), "&USERID=" + u);
+    }
+    at = R.find(kOemPlaceholder);
+    if (at != std::string::npos) {
+        // The identifier without its first character, whatever that is.
+        const std::string m = ReadMachineText(kProductsKey + TextAfter(id, 1), "Mfg ID");
+        R.replace(at, std::strlen(kOemPlaceholder), "&OEM=" + m);
+    }
+    return R;
 }

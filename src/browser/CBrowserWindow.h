@@ -66,6 +66,8 @@ protected:
 
 private:
     void CreateBrowser();
+    // The disc identifier on the CD path as the disc probe delivers it ("&" first), or empty.
+    std::string ReadDiscIdentifier();
     bool HasBrowserWindow() const;
     // Runs one of the four browser commands, then gives the focus to the channel window.
     template <class Member> void RunBrowserCommand(Member member);
