@@ -62,10 +62,9 @@ std::string ReadMachineText(const std::string& keyPath, const char* valueName) {
     return std::string(buffer, strnlen(buffer, std::min(size, kRegistryTextSize)));
 }
 
+// Lower case by the system code page, as the pages' authors see their text.
 std::string LowerCase(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
     return text;
 }
 

@@ -150,6 +150,10 @@ HWND GetFocus();
 
 int GetSystemMetrics(int index);
 
+// Lower-cases length bytes in place by the rules of the system code page (Windows-1252);
+// returns length.
+DWORD CharLowerBuffA(LPSTR text, DWORD length);
+
 LONG_PTR SetWindowLongPtrA(HWND hWnd, int index, LONG_PTR value);
 LONG_PTR GetWindowLongPtrA(HWND hWnd, int index);
 constexpr int GWLP_USERDATA = -21;

@@ -284,3 +284,12 @@ TEST_F(WindowsTest, BrushesAreDeletedOnce) {
 }
 
 } // namespace
+
+TEST(CharLowerBuffA, LowersTheLettersOfTheSystemCodePage) {
+    std::string text = "ABC xyz \xC9\xC0\x8A!";
+    EXPECT_EQ(CharLowerBuffA(text.data(), static_cast<DWORD>(text.size())), text.size());
+    EXPECT_EQ(text, "abc xyz \xE9\xE0\x9A!");
+    std::string part = "ABCD";
+    CharLowerBuffA(part.data(), 2);
+    EXPECT_EQ(part, "abCD");
+}
