@@ -559,10 +559,6 @@ int GetSystemMetrics(int index) {
     case SM_CXBORDER:
     case SM_CYBORDER:
         return 1;
-    case SM_CXSCREEN:
-        return 1280;
-    case SM_CYSCREEN:
-        return 1024;
     default:
         return 0;
     }

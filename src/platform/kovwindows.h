@@ -6,7 +6,8 @@
 //   queue until the program pumps it (PumpMessages, PeekMessageA, GetMessageA).
 // - Gtk: every window is a GTK widget; the first window without a parent becomes a top-level
 //   GTK window. The queue is drained from the GLib main loop once the event that posted has
-//   returned. The program must have initialised GTK (gtk_init) on this thread.
+//   returned. GTK is initialised on the calling thread if the program has not done so; that
+//   thread runs the GLib main loop.
 // The backend is chosen once, before the first window is created.
 #pragma once
 

@@ -70,8 +70,6 @@ constexpr WORD BN_DOUBLECLICKED = 5;
 // System metrics.
 constexpr int SM_CXBORDER = 5;
 constexpr int SM_CYBORDER = 6;
-constexpr int SM_CXSCREEN = 0;
-constexpr int SM_CYSCREEN = 1;
 
 struct WNDCLASSA {
     UINT style;
