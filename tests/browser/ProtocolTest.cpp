@@ -1,0 +1,272 @@
+// The navigation command protocol, apart from any web control: addresses in, commands, pane
+// state and the cancel flag out.
+#include "PaneFixture.h"
+
+#include <climits>
+#include <optional>
+
+namespace {
+
+using kovtest::PostedCommand;
+
+constexpr const char* kUnchanged = "(before)";
+
+struct ProtocolCase {
+    const char* name;
+    const char* address;
+    std::vector<WPARAM> codes;
+    const char* parameter; // kUnchanged: not written
+    bool cancel;
+    std::optional<PlayRequest> request = std::nullopt; // checked when given
+    const char* printed = nullptr;                     // the CMD_PRINT payload
+    const char* previousFile = "previous.mpg";
+};
+
+PlayRequest Request(int type, int title, int chapter, int from, int to, const char* file) {
+    return PlayRequest{type, title, chapter, from, to, file};
+}
+
+class ProtocolTest : public kovtest::PaneFixture,
+                     public ::testing::WithParamInterface<ProtocolCase> {};
+
+TEST_P(ProtocolTest, AddressGivesItsCommands) {
+    const ProtocolCase& c = GetParam();
+    pane.m_strParameter = kUnchanged;
+    pane.m_request.file = c.previousFile;
+    BOOL cancel = FALSE;
+    pane.OnBeforeNavigate(c.address, 0, "", nullptr, "", &cancel);
+
+    std::vector<PostedCommand> expected;
+    for (WPARAM code : c.codes) {
+        expected.push_back(code == CMD_PRINT ? PostedCommand{code, 0, c.printed}
+                                             : PostedCommand{code, PanePayload(), ""});
+    }
+    EXPECT_EQ(TakePosted(), expected);
+    EXPECT_EQ(cancel != FALSE, c.cancel);
+    EXPECT_EQ(pane.GetParameter(), c.parameter);
+    if (c.request) {
+        EXPECT_EQ(pane.m_request.type, c.request->type);
+        EXPECT_EQ(pane.m_request.title, c.request->title);
+        EXPECT_EQ(pane.m_request.chapter, c.request->chapter);
+        EXPECT_EQ(pane.m_request.from, c.request->from);
+        EXPECT_EQ(pane.m_request.to, c.request->to);
+        EXPECT_EQ(pane.m_request.file, c.request->file);
+    }
+}
+
+const char* const kDvd = "http://kov_playvideo?type=0;f=DVDVideo;title=2;chapter=3";
+const char* const kDvdWebKit = "http://kov_playvideo/?type=0;f=DVDVideo;title=2;chapter=3";
+
+const ProtocolCase kCases[] = {
+    {"InstalledPage",
+     "http://kov_installed_path/html/menu.htm",
+     {CMD_NAVIGATE},
+     "{i}/html/menu.htm",
+     true},
+    {"DiscPageFirstBlankOnlyAndFinalSlash",
+     "http://kov_cd_path/web/a%20b%20c/",
+     {CMD_NAVIGATE},
+     "{cd}/web/a b%20c",
+     true},
+    {"UpperCasePrefixPassesButNoRuleMatches",
+     "HTTP://KOV_installed_path/x.htm",
+     {},
+     kUnchanged,
+     false},
+    {"UpperCasePrefixAsWebKitReportsIt",
+     "http://kov_installed_path/x.htm",
+     {CMD_NAVIGATE},
+     "{i}/x.htm",
+     true},
+    {"PlayChapter", kDvd, {CMD_PLAY_VIDEO}, kDvd, true, Request(0, 2, 3, -1, -1, "dvdvideo")},
+    {"PlayChapterAsWebKitReportsIt",
+     kDvdWebKit,
+     {CMD_PLAY_VIDEO},
+     kDvdWebKit,
+     true,
+     Request(0, 2, 3, -1, -1, "dvdvideo")},
+    {"TitleFoundInsideSubtitle",
+     "http://kov_playvideo?subtitle=1;title=5",
+     {CMD_PLAY_VIDEO},
+     "http://kov_playvideo?subtitle=1;title=5",
+     true,
+     Request(-1, 1, -1, -1, -1, "previous.mpg")},
+    {"EmptyNumberIsZeroAndFileKept",
+     "http://kov_playvideo?title=",
+     {CMD_PLAY_VIDEO},
+     "http://kov_playvideo?title=",
+     true,
+     Request(-1, 0, -1, -1, -1, "previous.mpg")},
+    {"FileLowerCasedThenInstallPathExpanded",
+     "http://kov_playvideo/?type=1;f={i}/Movies/Intro.mpg",
+     {CMD_PLAY_VIDEO},
+     "http://kov_playvideo/?type=1;f={i}/Movies/Intro.mpg",
+     true,
+     Request(1, -1, -1, -1, -1, "C:\\App/movies/intro.mpg")},
+    {"RangeWithSignsAndJunk",
+     "http://kov_playvideo?title= +4x;from=-2;to=7?chapter=9",
+     {CMD_PLAY_VIDEO},
+     "http://kov_playvideo?title= +4x;from=-2;to=7?chapter=9",
+     true,
+     Request(-1, 4, 9, -2, 7, "previous.mpg")},
+    {"FileLowerCasedInTheSystemCodePage",
+     "http://kov_playvideo?f=\xC9T\xC9.mpg",
+     {CMD_PLAY_VIDEO},
+     "http://kov_playvideo?f=\xC9T\xC9.mpg",
+     true,
+     Request(-1, -1, -1, -1, -1, "\xE9t\xE9.mpg")},
+    {"PlayTrimsOnlyTheCopyItReads",
+     "http://kov_playvideo?f=a.mpg/",
+     {CMD_PLAY_VIDEO},
+     "http://kov_playvideo?f=a.mpg/",
+     true,
+     Request(-1, -1, -1, -1, -1, "a.mpg")},
+    {"PrintWithFile",
+     "http://kov_print?f={cd}/docs/ReadMe.txt",
+     {CMD_PRINT},
+     kUnchanged,
+     true,
+     std::nullopt,
+     "d:/docs/readme.txt"},
+    {"PrintWithoutFile", "http://kov_print", {}, kUnchanged, false},
+    {"PrintWithEmptyFile", "http://kov_print?f=;x=1", {}, kUnchanged, false},
+    {"PlayIsTriedBeforePrint",
+     "http://kov_playvideo_and_print?f=x",
+     {CMD_PLAY_VIDEO},
+     "http://kov_playvideo_and_print?f=x",
+     true,
+     Request(-1, -1, -1, -1, -1, "x")},
+    {"OtherPseudoAddress", "http://kov_other/page.htm", {}, kUnchanged, false},
+    {"InternetChannel",
+     "http://server/start.htm?kov_inet_channel",
+     {CMD_INET_CHANNEL},
+     "http://server/start.htm",
+     true},
+    {"InternetChannelBlankAndSlash",
+     "http://server/a%20b/?kov_inet_channel",
+     {CMD_INET_CHANNEL},
+     "http://server/a b",
+     true},
+    {"InternetChannelOfInstalledPage",
+     "http://kov_installed_path/inet/start.htm?kov_inet_channel",
+     {CMD_INET_CHANNEL},
+     "{i}/inet/start.htm",
+     true},
+    {"InternetChannelOfDiscPage",
+     "http://kov_cd_path/x%20y/?kov_inet_channel",
+     {CMD_INET_CHANNEL},
+     "{cd}/x y",
+     true},
+    {"InternetMarkerAtPositionZero", "?kov_inet_channel", {}, kUnchanged, false},
+    {"SelectChannel",
+     "http://server/x.htm?kov_select_channel=Sports",
+     {CMD_SELECT_CHANNEL},
+     "Sports",
+     true},
+    {"SelectThenInternetChannel",
+     "http://server/x.htm?kov_select_channel=News?kov_inet_channel",
+     {CMD_SELECT_CHANNEL, CMD_INET_CHANNEL},
+     "News",
+     true},
+    {"SelectChannelWithNothingAfter",
+     "http://server/x.htm?kov_select_channel",
+     {CMD_SELECT_CHANNEL},
+     "",
+     true},
+    {"SelectMarkerAtPositionZero", "?kov_select_channel=x", {}, kUnchanged, false},
+    {"OrdinaryAddress", "http://server/index.htm", {}, kUnchanged, false},
+    {"EmptyAddress", "", {}, kUnchanged, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, ProtocolTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using ProtocolStateTest = kovtest::PaneFixture;
+
+TEST_F(ProtocolStateTest, TheNextAddressOverwritesWhatAPendingCommandWillRead) {
+    BOOL cancel = FALSE;
+    pane.OnBeforeNavigate("http://kov_playvideo?title=2;f=a.mpg", 0, "", nullptr, "", &cancel);
+    pane.OnBeforeNavigate("http://kov_playvideo?chapter=5", 0, "", nullptr, "", &cancel);
+    EXPECT_EQ(TakePosted().size(), 2u);
+    EXPECT_EQ(pane.m_request.title, -1); // reset by the second command
+    EXPECT_EQ(pane.m_request.chapter, 5);
+    EXPECT_EQ(pane.m_request.file, "a.mpg"); // kept: the second has no "f"
+}
+
+TEST_F(ProtocolStateTest, CancelIsNeverSetBackToFalse) {
+    BOOL cancel = TRUE;
+    pane.OnBeforeNavigate("http://server/index.htm", 0, "", nullptr, "", &cancel);
+    EXPECT_TRUE(cancel);
+}
+
+TEST_F(ProtocolStateTest, APrintCopyThatCannotBePostedIsFreed) {
+    CBrowserWindow orphan; // no window, so no parent to post to
+    BOOL cancel = FALSE;
+    orphan.OnBeforeNavigate("http://kov_print?f=a.txt", 0, "", nullptr, "", &cancel);
+    EXPECT_TRUE(cancel); // the leak checker of the sanitizer run sees the copy freed
+    EXPECT_TRUE(TakePosted().empty());
+}
+
+struct NumberCase {
+    const char* text;
+    std::int32_t value;
+};
+
+TEST_F(ProtocolStateTest, NumbersReadAsAtoiDoes) {
+    const NumberCase cases[] = {{"12", 12},
+                                {"  -7x", -7},
+                                {"abc", 0},
+                                {"", 0},
+                                {"+3", 3},
+                                {"2147483647", INT_MAX},
+                                {"99999999999999999999", INT_MAX},
+                                {"-99999999999999999999", INT_MIN}};
+    for (const NumberCase& c : cases) {
+        std::int32_t n = 42;
+        EXPECT_TRUE(pane.GetUrlNumber(std::string("x?n=") + c.text, "n", n)) << c.text;
+        EXPECT_EQ(n, c.value) << c.text;
+    }
+    std::int32_t n = 42;
+    EXPECT_FALSE(pane.GetUrlNumber("x?m=1", "n", n));
+    EXPECT_EQ(n, 42);
+}
+
+TEST_F(ProtocolStateTest, ParametersEndAtTheFirstSemicolonOrQuestionMarkAndExpandMacros) {
+    std::string v = "untouched";
+    EXPECT_FALSE(pane.GetUrlParameter("http://x?a=1", "f", v));
+    EXPECT_EQ(v, "untouched");
+    EXPECT_TRUE(pane.GetUrlParameter("http://x?F=One&Two?three;four", "f", v));
+    EXPECT_EQ(v, "one&two");
+    EXPECT_TRUE(pane.GetUrlParameter("x?f={CD}/A%20B%20C/{i}", "f", v));
+    EXPECT_EQ(v, "d:/a b%20c/C:\\App");
+    std::string text = "{i}{i}%20%20{cd}{cd}";
+    pane.ExpandPathMacros(text);
+    EXPECT_EQ(text, "C:\\App{i} %20d:{cd}");
+}
+
+TEST_F(ProtocolStateTest, HugeAndMalformedAddressesAreSafe) {
+    const std::string percents(100 * 1024, '%');
+    std::string mixed;
+    while (mixed.size() < 100 * 1024) {
+        mixed += "%;?%20=";
+    }
+    const std::string addresses[] = {
+        "http://kov_" + percents,
+        "http://kov_playvideo?" + mixed,
+        "http://kov_playvideo?title=" + std::string(100 * 1024, '9'),
+        "http://kov_print?f=" + mixed,
+        "http://kov_installed_path" + mixed + "?kov_inet_channel",
+        "http://server/" + mixed + "?kov_select_channel=" + mixed + "?kov_inet_channel",
+        "http://server/x?kov_select_channel",
+        "http://server/x?kov_select_channel=",
+        std::string("http://kov_cd_path"),
+    };
+    for (const std::string& a : addresses) {
+        BOOL cancel = FALSE;
+        pane.OnBeforeNavigate(a.c_str(), 0, "", nullptr, "", &cancel);
+    }
+    EXPECT_EQ(pane.m_request.title, INT_MAX);
+    EXPECT_FALSE(TakePosted().empty());
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// The web browser control on the headless backend, and the address forms it reports.
+#include "platform/WebAddress.h"
+#include "platform/exdisp.h"
+#include "platform/kovwebcontrol.h"
+#include "platform/kovwindows.h"
+#include "platform/mshtmhst.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Event {
+    UINT id;
+    DISPID dispid;
+    std::string url;
+};
+
+class RecordingSink : public IControlEventSink {
+public:
+    void OnControlEvent(UINT controlId, DISPID event, const CONTROLEVENTARG* args,
+                        UINT count) override {
+        ASSERT_GE(count, 1u);
+        events.push_back(Event{controlId, event, args[0].text});
+        if (event == DISPID_BEFORENAVIGATE) {
+            ASSERT_EQ(count, 6u);
+            ASSERT_EQ(args[5].kind, CONTROLEVENTARG::BoolRef);
+            if (std::string(args[0].text).find("cancel") != std::string::npos) {
+                *args[5].boolRef = TRUE;
+            }
+        }
+    }
+    std::vector<Event> events;
+};
+
+class CountingHandler : public IDocHostUIHandler {
+public:
+    HRESULT QueryInterface(REFIID, void** ppv) override {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT ShowContextMenu(DWORD, POINT*, IUnknown*, IUnknown*) override { return answer; }
+    HRESULT GetHostInfo(DOCHOSTUIINFO*) override { return E_NOTIMPL; }
+    HRESULT ShowUI(DWORD, IUnknown*, IUnknown*, IUnknown*, IUnknown*) override { return S_OK; }
+    HRESULT HideUI() override { return E_NOTIMPL; }
+    HRESULT UpdateUI() override { return E_NOTIMPL; }
+    HRESULT EnableModeless(BOOL) override { return E_NOTIMPL; }
+    HRESULT OnDocWindowActivate(BOOL) override { return E_NOTIMPL; }
+    HRESULT OnFrameWindowActivate(BOOL) override { return E_NOTIMPL; }
+    HRESULT ResizeBorder(LPCRECT, IUnknown*, BOOL) override { return E_NOTIMPL; }
+    HRESULT TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return E_NOTIMPL; }
+    HRESULT GetOptionKeyPath(WCHAR**, DWORD) override { return E_NOTIMPL; }
+    HRESULT GetDropTarget(IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+    HRESULT GetExternal(IUnknown**) override { return E_NOTIMPL; }
+    HRESULT TranslateUrl(DWORD, WCHAR*, WCHAR**) override { return E_NOTIMPL; }
+    HRESULT FilterDataObject(IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+    ULONG refs = 0;
+    HRESULT answer = S_OK;
+};
+
+class WebControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &DefWindowProcA;
+        wc.lpszClassName = "KovTestHost";
+        RegisterClassA(&wc);
+        host = CreateWindowExA(0, "KovTestHost", nullptr, 0, 0, 0, 640, 480, nullptr, nullptr,
+                               nullptr, nullptr);
+        hwnd = CreateControlWindow(CLSID_WebBrowser_V1, nullptr, WS_CHILD | WS_VISIBLE,
+                                   RECT{0, 0, 0, 0}, host, 1001, &sink, &unknown);
+        ASSERT_NE(hwnd, nullptr);
+        ASSERT_EQ(unknown->QueryInterface(IID_IWebBrowserControl, reinterpret_cast<void**>(&web)),
+                  S_OK);
+    }
+    void TearDown() override {
+        if (web != nullptr) {
+            web->Release();
+        }
+        if (unknown != nullptr) {
+            unknown->Release();
+        }
+        DestroyWindow(host);
+        EXPECT_EQ(kov::WindowCount(), 0);
+    }
+    std::string Location() {
+        std::string url;
+        EXPECT_EQ(web->get_LocationURL(&url), S_OK);
+        return url;
+    }
+
+    RecordingSink sink;
+    HWND host = nullptr;
+    HWND hwnd = nullptr;
+    IUnknown* unknown = nullptr;
+    IWebBrowserControl* web = nullptr;
+};
+
+TEST_F(WebControlTest, OnlyTheWebBrowserClassIsKnown) {
+    IUnknown* other = reinterpret_cast<IUnknown*>(1);
+    const CLSID unknownClass = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    EXPECT_EQ(CreateControlWindow(unknownClass, nullptr, WS_CHILD, RECT{}, host, 1, &sink, &other),
+              nullptr);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(GetParent(hwnd), host);
+    EXPECT_EQ(GetDlgCtrlID(hwnd), 1001);
+}
+
+TEST_F(WebControlTest, ADosPathIsShownAndReportedAsADosFileAddress) {
+    const LONG flags = navNoHistory;
+    ASSERT_EQ(web->Navigate("C:\\App\\html\\My Menu.htm", &flags, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(Location(), "file:///C:/App/html/My%20Menu.htm");
+    ASSERT_EQ(sink.events.size(), 2u);
+    EXPECT_EQ(sink.events[0].dispid, DISPID_BEFORENAVIGATE);
+    EXPECT_EQ(sink.events[0].id, 1001u);
+    EXPECT_EQ(sink.events[1].dispid, DISPID_NAVIGATECOMPLETE);
+    EXPECT_EQ(kov::WebControlCompletedLoads(hwnd), 1);
+    EXPECT_EQ(kov::WebControlCalls(hwnd).front(), "Navigate C:\\App\\html\\My Menu.htm flags=2");
+}
+
+TEST_F(WebControlTest, ACancelledNavigationKeepsThePage) {
+    web->Navigate("http://server/a.htm", nullptr, nullptr, nullptr, nullptr);
+    kov::WebControlFollowLink(hwnd, "http://server/cancel.htm");
+    EXPECT_EQ(Location(), "http://server/a.htm");
+    EXPECT_EQ(kov::WebControlCompletedLoads(hwnd), 1);
+    kov::WebControlFollowLink(hwnd, "http://server/b.htm");
+    EXPECT_EQ(Location(), "http://server/b.htm");
+}
+
+TEST_F(WebControlTest, PositionPropertiesMoveTheControlWindow) {
+    web->put_Left(-2);
+    web->put_Top(-2);
+    web->put_Width(644);
+    web->put_Height(484);
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, -2);
+    EXPECT_EQ(r.top, -2);
+    EXPECT_EQ(r.right, 642);
+    EXPECT_EQ(r.bottom, 482);
+}
+
+TEST_F(WebControlTest, EachPageGetsADocumentThatTakesTheHandler) {
+    IUnknown* doc = reinterpret_cast<IUnknown*>(1);
+    ASSERT_EQ(web->get_Document(&doc), S_OK);
+    EXPECT_EQ(doc, nullptr); // nothing shown yet
+    EXPECT_EQ(kov::WebControlRightClick(hwnd, 1, 1), kov::ContextMenuResult::NotRequested);
+
+    web->Navigate("http://server/a.htm", nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(kov::WebControlRightClick(hwnd, 1, 1), kov::ContextMenuResult::Shown);
+    ASSERT_EQ(web->get_Document(&doc), S_OK);
+    ASSERT_NE(doc, nullptr);
+    ICustomDoc* custom = nullptr;
+    ASSERT_EQ(doc->QueryInterface(IID_ICustomDoc, reinterpret_cast<void**>(&custom)), S_OK);
+    CountingHandler handler;
+    custom->SetUIHandler(&handler);
+    custom->Release();
+    doc->Release();
+    EXPECT_EQ(handler.refs, 1u);
+    EXPECT_EQ(kov::WebControlRightClick(hwnd, 1, 1), kov::ContextMenuResult::Suppressed);
+    handler.answer = S_FALSE;
+    EXPECT_EQ(kov::WebControlRightClick(hwnd, 1, 1), kov::ContextMenuResult::Shown);
+
+    web->Navigate("http://server/b.htm", nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(handler.refs, 0u); // the old document let go of it
+}
+
+TEST_F(WebControlTest, InjectedFailuresAreReportedByEveryMember) {
+    kov::FailWebControlCalls(hwnd, E_FAIL);
+    std::string url;
+    IUnknown* doc = nullptr;
+    EXPECT_EQ(web->GoHome(), E_FAIL);
+    EXPECT_EQ(web->Navigate("x", nullptr, nullptr, nullptr, nullptr), E_FAIL);
+    EXPECT_EQ(web->Stop(), E_FAIL);
+    EXPECT_EQ(web->get_LocationURL(&url), E_FAIL);
+    EXPECT_EQ(web->get_Document(&doc), E_FAIL);
+    EXPECT_EQ(web->put_Left(0), E_FAIL);
+    kov::FailWebControlCalls(hwnd, S_OK);
+    EXPECT_EQ(web->Refresh(), S_OK);
+}
+
+TEST_F(WebControlTest, GoHomeAndGoSearchOpenTheConfiguredPages) {
+    kov::SetWebHomePages("http://home/", "http://search/");
+    web->GoSearch();
+    EXPECT_EQ(Location(), "http://search/");
+    web->GoHome();
+    EXPECT_EQ(Location(), "http://home/");
+    kov::SetWebHomePages("about:blank", "about:blank");
+}
+
+TEST_F(WebControlTest, AfterACrashNothingIsShownAndTheNextNavigateLoads) {
+    web->Navigate("http://server/a.htm", nullptr, nullptr, nullptr, nullptr);
+    kov::WebControlCrash(hwnd);
+    EXPECT_EQ(Location(), "");
+    web->Navigate("http://server/a.htm", nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Location(), "http://server/a.htm");
+}
+
+TEST_F(WebControlTest, MembersFailOnceTheWindowIsGone) {
+    DestroyWindow(hwnd);
+    EXPECT_EQ(web->Stop(), E_FAIL);
+    EXPECT_EQ(web->Navigate("x", nullptr, nullptr, nullptr, nullptr), E_FAIL);
+}
+
+struct AddressCase {
+    const char* dosPath;
+    const char* fileUrl;
+};
+
+TEST(WebAddress, DosPathsAndFileAddressesConvertBothWays) {
+    const AddressCase cases[] = {
+        {"C:\\App\\html\\menu.htm", "file:///C:/App/html/menu.htm"},
+        {"C:\\My Files\\100%.htm", "file:///C:/My%20Files/100%25.htm"},
+        {"D:\\a#b.htm", "file:///D:/a%23b.htm"},
+    };
+    for (const AddressCase& c : cases) {
+        EXPECT_EQ(kov::detail::FileUrlFromDosPath(c.dosPath), c.fileUrl);
+        EXPECT_EQ(kov::detail::DosPathFromFileUrl(c.fileUrl), std::string(c.dosPath));
+    }
+    EXPECT_EQ(kov::detail::DosPathFromFileUrl("file:///tmp/x.htm"), std::nullopt);
+    EXPECT_EQ(kov::detail::DosPathFromFileUrl("http://server/"), std::nullopt);
+    EXPECT_EQ(kov::detail::DosPathFromFileUrl("file:///C:/bad%"), std::string("C:\\bad%"));
+    EXPECT_TRUE(kov::detail::IsDosPath("c:/x"));
+    EXPECT_FALSE(kov::detail::IsDosPath("http://x"));
+}
+
+} // namespace
