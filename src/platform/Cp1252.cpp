@@ -128,4 +128,8 @@ bool Cp1252::EqualIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool Cp1252::StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
 } // namespace kov

@@ -22,6 +22,7 @@ public:
     // Lower case of one byte, for the letters of the code page (ASCII, accented, Š Œ Ž Ÿ).
     static char ToLower(char byte);
     static bool EqualIgnoringCase(std::string_view a, std::string_view b);
+    static bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 };
 
 } // namespace kov

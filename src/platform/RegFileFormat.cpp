@@ -1,6 +1,7 @@
 #include "platform/RegFileFormat.h"
 
 #include "platform/Cp1252.h"
+#include "platform/HexDigit.h"
 #include "platform/RegistryPath.h"
 #include "platform/RegistryText.h"
 #include "platform/winreg.h"
@@ -27,24 +28,6 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           kov::Cp1252::EqualIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // 1 to maxDigits hex digits, nothing else.
 std::optional<DWORD> ParseHexNumber(std::string_view text, std::size_t maxDigits) {
     if (text.empty() || text.size() > maxDigits) {
@@ -52,7 +35,7 @@ std::optional<DWORD> ParseHexNumber(std::string_view text, std::size_t maxDigits
     }
     DWORD value = 0;
     for (char c : text) {
-        const int digit = HexDigit(c);
+        const int digit = kov::HexDigitValue(c);
         if (digit < 0) {
             return std::nullopt;
         }
@@ -256,7 +239,7 @@ private:
             m_current->SetValue(name, REG_SZ, std::move(bytes));
             return std::nullopt;
         }
-        if (StartsWithIgnoreCase(data, "dword:")) {
+        if (kov::Cp1252::StartsWithIgnoringCase(data, "dword:")) {
             const std::optional<DWORD> number = ParseHexNumber(data.substr(6), 8);
             if (!number) {
                 return "bad dword value";
@@ -268,7 +251,7 @@ private:
             m_current->SetValue(name, REG_DWORD, std::move(bytes));
             return std::nullopt;
         }
-        if (StartsWithIgnoreCase(data, "hex")) {
+        if (kov::Cp1252::StartsWithIgnoringCase(data, "hex")) {
             return ReadHexData(name, data.substr(3));
         }
         return "unknown value data";

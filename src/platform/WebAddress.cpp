@@ -1,5 +1,8 @@
 #include "platform/WebAddress.h"
 
+#include "platform/Cp1252.h"
+#include "platform/HexDigit.h"
+
 #include <cctype>
 
 namespace kov::detail {
@@ -10,32 +13,6 @@ bool IsUnreserved(unsigned char c) {
     return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~' || c == '/' ||
            c == ':' || c == '!' || c == '$' || c == '&' || c == '\'' || c == '(' || c == ')' ||
            c == '*' || c == '+' || c == ',' || c == ';' || c == '=' || c == '@';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -62,14 +39,15 @@ std::string FileUrlFromDosPath(const std::string& dosPath) {
 }
 
 std::optional<std::string> DosPathFromFileUrl(const std::string& url) {
-    if (!StartsWithNoCase(url, "file:///")) {
+    if (!kov::Cp1252::StartsWithIgnoringCase(url, "file:///")) {
         return std::nullopt;
     }
     std::string path;
     const std::string rest = url.substr(8);
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        const int high = rest[i] == '%' && i + 2 < rest.size() ? HexValue(rest[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(rest[i + 2]) : -1;
+        const int high =
+            rest[i] == '%' && i + 2 < rest.size() ? kov::HexDigitValue(rest[i + 1]) : -1;
+        const int low = high >= 0 ? kov::HexDigitValue(rest[i + 2]) : -1;
         if (low >= 0) {
             path += static_cast<char>(high * 16 + low);
             i += 2;
