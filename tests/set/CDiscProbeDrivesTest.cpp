@@ -177,6 +177,19 @@ TEST_F(SetVolume, TheDriveScanCountsDrivesWithoutAMedium) {
     EXPECT_EQ(label, "");
 }
 
+TEST_F(SetVolume, TheVolumeMembersAskTheCDPathNotTheFirstCdromDrive) {
+    InsertFolderDisc('e', "e", {{"a", "1"}}, "E_DISC");
+    InsertFolderDisc('g', "g", {{"a", "1"}}, "G_DISC");
+    TestSet set;
+    Locate(set);
+    set.m_strCDPath = "g:";
+    std::string label;
+    EXPECT_EQ(set.GetVolumeNameFromDrive(label), 1);
+    EXPECT_EQ(label, "G_DISC");
+    EXPECT_EQ(set.CheckVolumeName("G_DISC"), 1);
+    EXPECT_EQ(set.CheckVolumeName("E_DISC"), 0);
+}
+
 TEST_F(SetVolume, NoCdromDriveLeavesDriveD) {
     FolderDrive('e');
     TestSet set;
