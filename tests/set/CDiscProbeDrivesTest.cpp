@@ -75,6 +75,15 @@ TEST_F(DiscProbeDrives, IsDVDVideoDiscReadsTheFirstEightBytesOfTheIfo) {
     }
 }
 
+TEST_F(DiscProbeDrives, IsDVDVideoDiscAsksTheDriveItIsGiven) {
+    InsertFolderDisc('e', "data", {{"docs/readme.txt", "x"}}, "DATA");
+    InsertFolderDisc('g', "dvd", {{"VIDEO_TS/VIDEO_TS.IFO", kIfo}}, "DVD");
+    CDiscProbe probe;
+    EXPECT_EQ(probe.IsDVDVideoDisc('G'), 1);
+    EXPECT_EQ(probe.IsDVDVideoDisc('E'), 0);
+    EXPECT_EQ(probe.IsDVDVideoDisc(0), 0) << "the search stops at E:";
+}
+
 TEST_F(DiscProbeDrives, IsDVDVideoDiscWithoutACdromDriveIsNone) {
     FolderDrive('e');
     CDiscProbe probe;
