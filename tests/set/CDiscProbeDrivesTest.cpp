@@ -75,6 +75,15 @@ TEST_F(DiscProbeDrives, IsDVDVideoDiscReadsTheFirstEightBytesOfTheIfo) {
     }
 }
 
+TEST_F(DiscProbeDrives, IsDVDVideoDiscAsksTheDriveItIsGiven) {
+    InsertFolderDisc('e', "data", {{"docs/readme.txt", "x"}}, "DATA");
+    InsertFolderDisc('g', "dvd", {{"VIDEO_TS/VIDEO_TS.IFO", kIfo}}, "DVD");
+    CDiscProbe probe;
+    EXPECT_EQ(probe.IsDVDVideoDisc('G'), 1);
+    EXPECT_EQ(probe.IsDVDVideoDisc('E'), 0);
+    EXPECT_EQ(probe.IsDVDVideoDisc(0), 0) << "the search stops at E:";
+}
+
 TEST_F(DiscProbeDrives, IsDVDVideoDiscWithoutACdromDriveIsNone) {
     FolderDrive('e');
     CDiscProbe probe;
@@ -175,6 +184,19 @@ TEST_F(SetVolume, TheDriveScanCountsDrivesWithoutAMedium) {
     std::string label = "stale";
     EXPECT_EQ(set.GetVolumeNameFromDrive(label), 0);
     EXPECT_EQ(label, "");
+}
+
+TEST_F(SetVolume, TheVolumeMembersAskTheCDPathNotTheFirstCdromDrive) {
+    InsertFolderDisc('e', "e", {{"a", "1"}}, "E_DISC");
+    InsertFolderDisc('g', "g", {{"a", "1"}}, "G_DISC");
+    TestSet set;
+    Locate(set);
+    set.m_strCDPath = "g:";
+    std::string label;
+    EXPECT_EQ(set.GetVolumeNameFromDrive(label), 1);
+    EXPECT_EQ(label, "G_DISC");
+    EXPECT_EQ(set.CheckVolumeName("G_DISC"), 1);
+    EXPECT_EQ(set.CheckVolumeName("E_DISC"), 0);
 }
 
 TEST_F(SetVolume, NoCdromDriveLeavesDriveD) {

@@ -199,6 +199,8 @@ TEST_F(PlainFiles, CollectionsAreReadInSequence) {
     EXPECT_EQ(set.GetCollectionPtr(list, "B"), &list[1]);
     EXPECT_EQ(set.GetCollectionPtr(list, "a"), nullptr);
     EXPECT_EQ(set.GetCollectionPtr(list, "A "), nullptr);
+    set.m_nCollections = 1;
+    EXPECT_EQ(set.GetCollectionPtr(list, "B"), nullptr) << "only as many records as counted";
     std::free(list);
 }
 
@@ -222,10 +224,15 @@ TEST_F(PlainFiles, CollectionsKeepToTheirBlockAndFields) {
     EXPECT_EQ(set.GetCollectionPtr(list, std::string(39, 'a')), &list[0]);
     std::free(list);
 
-    settest::WriteBytes(path, "name=only\n");
+    settest::WriteBytes(path, "name={i}only\nlabel={cd}L\ncd_path={cd}\\x\n");
+    set.m_strInstallPath = "C:\\Inst\\";
+    set.m_strCDPath = "e:";
     list = set.GetIniCollections(DosPathOf(path));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(set.m_nCollections, 1) << "each list is counted afresh";
+    EXPECT_STREQ(list[0].name, "{i}only") << "collection values are never expanded";
+    EXPECT_STREQ(list[0].label, "{cd}L");
+    EXPECT_STREQ(list[0].cd_path, "{cd}\\x");
     std::free(list);
 }
 

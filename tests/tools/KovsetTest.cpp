@@ -193,6 +193,27 @@ TEST_F(Kovset, ListShowsTheRecordsTheChannelSees) {
     }
 }
 
+TEST_F(Kovset, ListShowsOnlyWhatTheSinglePassAppends) {
+    // Entry 1 ends at its empty ver_1 line; entry 2 never ends, so it is dropped.
+    WriteBytes(setFolder / "p.set",
+               settest::ScrambleAsIs("n=3\nname_0=Alpha\nver_0=1\nname_1=Beta\nver_1=\n"
+                                     "ver_1=late\nname_2=Gamma\n"));
+    const ProgramResult r = Run({"list", (setFolder / "p.set").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream table(r.out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(table, line);) {
+        rows.push_back(line);
+    }
+    ASSERT_EQ(rows.size(), 3u) << r.out;
+    EXPECT_EQ(rows[1].find("0"), 0u);
+    EXPECT_NE(rows[1].find("Alpha"), std::string::npos);
+    EXPECT_EQ(rows[2].find("1"), 0u);
+    EXPECT_NE(rows[2].find("Beta"), std::string::npos);
+    EXPECT_EQ(rows[2].find("late"), std::string::npos) << "the empty ver_1 ended the entry";
+    EXPECT_EQ(r.out.find("Gamma"), std::string::npos);
+}
+
 TEST_F(Kovset, CheckFindsWhatTheReadersSwallow) {
     struct Case {
         const char* what;
@@ -229,6 +250,11 @@ TEST_F(Kovset, CheckFindsWhatTheReadersSwallow) {
         {"ver_ before the end of the entry before",
          "n=2\nver_1=1\n" + entry0,
          {"the thumbnails drop entry 1: its ver_1 line (line 2) stands before"}},
+        {"entries beyond the count",
+         "n=1\n" + entry0 + "name_1=B\nver_1=1\n",
+         {"n=1 disagrees with the entries found (0, 1)",
+          "the thumbnails drop entry 1: the pass ends after entry 0 because the entry count it "
+          "read is 1"}},
         {"duplicate key",
          "n=1\n" + entry0 + "name_0=again\n",
          {":5: key \"name_0\" already on line 2"}},
