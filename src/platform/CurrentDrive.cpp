@@ -124,6 +124,11 @@ bool CurrentDrive::ChangeDirectory(const std::string& dosPath) {
     if (!absolute) {
         return false;
     }
+    // Like the drive itself, a directory on a drive without its medium cannot become current.
+    const std::optional<DriveMapping> mapping = DriveTable::Lookup((*absolute)[0]);
+    if (!mapping || !DriveClassifier().IsReady(*mapping)) {
+        return false;
+    }
     const std::optional<std::string> unixPath = DosPath::ToUnix(*absolute);
     if (!unixPath || !DriveClassifier::IsFolder(*unixPath)) {
         return false;

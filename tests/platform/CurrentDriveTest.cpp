@@ -56,6 +56,12 @@ TEST_F(CurrentDriveTest, KeepsTheCurrentDriveWhenTheNewOneIsNotThereOrNotReady) 
         EXPECT_EQ(_chdrive(drive), -1);
         EXPECT_EQ(_getdrive(), 4);
     }
+    // A directory on a drive without its medium is as unreachable as the drive itself.
+    for (const char* path : {"e:\\", "f:\\", "g:\\", "h:\\"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(_chdir(path), -1);
+        EXPECT_EQ(_getdrive(), 4);
+    }
 }
 
 TEST_F(CurrentDriveTest, AMarkedFolderWithFilesIsReady) {
