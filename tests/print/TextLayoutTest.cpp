@@ -5,6 +5,7 @@
 #include "print/CPrinterSelection.h"
 #include "print/CTextFileSource.h"
 
+#include <cstring>
 #include <sstream>
 
 namespace kovtest {
@@ -167,6 +168,45 @@ TEST_F(TextLayout, FitLineCorrectsTheEstimateByMeasuring) {
     EXPECT_EQ(CTextFileSource::FitLine(hdc, narrow, 200, 80, text, 0, 10), 10u);
     DeleteDC(hdc);
 }
+
+// With a table that is exact, the estimate leaves little to measure: the prefix up to and
+// including the byte that overflowed, then one step back; tabs counted from begin.
+struct FitCase {
+    const char* name;
+    const char* text;
+    UINT begin;
+    int width;
+    UINT fit;
+    int measures;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FitCase kFitCases[] = {
+    {"OverflowingByteThenOneStepBack", "abcdefghij", 0, 60, 6, 2},
+    {"ExactlyTheWidth", "abcdef", 0, 60, 6, 1},
+    {"ShorterThanTheWidth", "abc", 0, 60, 3, 1},
+    {"TabCountedFromBegin", "xyab\tcdefgh", 2, 100, 7, 2},
+    {"TabThatOverflows", "abcdefghi\tj", 0, 100, 9, 2},
+};
+
+class FitLineTable : public FakePrinterTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(FitLineTable, MeasuresOnlyWhatTheEstimateLeavesOpen) {
+    const FitCase& c = GetParam();
+    HDC hdc = kov::AttachDeviceContext(std::make_unique<FakePrinterDC>(journal));
+    INT widths[256];
+    std::fill(std::begin(widths), std::end(widths), FakePrinterDC::kCharWidth);
+    const auto end = static_cast<UINT>(std::strlen(c.text));
+    EXPECT_EQ(CTextFileSource::FitLine(hdc, widths, c.width, 80, c.text, c.begin, end), c.fit);
+    EXPECT_EQ(journal->measureCalls, c.measures);
+    DeleteDC(hdc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FitLineTable, ::testing::ValuesIn(kFitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineBreaks, FindLineEndAndSkipLineBreak) {
     const std::string t = "ab\r\r\ncd\n\ref";
