@@ -43,6 +43,8 @@ const LayoutCase kLayoutCases[] = {
     {"LineFeedIsDrawnLikeAnyByte", "a\nb c", 60, "10:a\nb c"},
     {"WrapAtSpace", "aaa bbb ccc", 60, "10:aaa|20:bbb|30:ccc"},
     {"SpaceExactlyAtTheFitPoint", "abcdef ghi", 60, "10:abcdef|20:ghi"},
+    {"SpaceAtTheFitPointWinsOverAnEarlierOne", "ab cdef ghi", 70, "10:ab cdef|20:ghi"},
+    {"LeadingSpaceIsNoBreakPoint", " abcdefgh", 60, "10: abcde|20:fgh"},
     {"LineExactlyTheWidth", "abcdef", 60, "10:abcdef"},
     {"OverlongWordIsCut", "abcdefghij", 60, "10:abcdef|20:ghij"},
     {"OverlongWordAfterSpace", "ab cdefghijk", 60, "10:ab|20:cdefgh|30:ijk"},
@@ -95,6 +97,9 @@ TEST_F(TextLayout, PositionAtOrPastTheEndDrawsNothingAndTouchesNothing) {
     EXPECT_EQ(source.LayoutPage(hdc, rect, 7, 9), 3u);
     EXPECT_EQ(journal->otherCalls, 0);
     EXPECT_TRUE(journal->drawn.empty());
+    // An end beyond the text stops at the text's end.
+    EXPECT_EQ(source.LayoutPage(hdc, rect, 1, 100), 3u);
+    EXPECT_EQ(Drawn(*journal), "10:bc");
     DeleteDC(hdc);
 }
 
