@@ -289,6 +289,8 @@ TEST_F(TextPaging, CountingPassDrawsNothing) {
     PrintAndCollectPages("aaaa bbbb cccc dddd eeee ffff gggg");
     EXPECT_EQ(counted, 3u);
     EXPECT_EQ(journal->drawn.size(), 7u);
+    // With nothing visible the counting pass does not even ask whether a line would show.
+    EXPECT_EQ(journal->visibilityTests, 7);
 }
 
 TEST_F(TextPaging, EmptyFileCountsNoPagesAndPrintsOneBlankPage) {
@@ -306,6 +308,30 @@ TEST_F(TextPaging, MissingFileCountsNoPagesAndStopsOnTheFirstPage) {
     EXPECT_EQ(CPrinterSelection::Instance().m_pd.nMaxPage, 0);
     EXPECT_EQ(journal->calls,
               (std::vector<std::string>{"StartDoc", "StartPage", "EndDoc", "Deleted"}));
+}
+
+TEST_F(TextPaging, CountingReloadsTheFileEvenWhenTextIsPresent) {
+    const std::string path = WriteText("t.txt", "old");
+    CTextFileSource source(path.c_str());
+    ASSERT_TRUE(source.LoadText());
+    WriteText("t.txt", "new\r\ntext");
+    CPrintJob job(&source);
+    EXPECT_TRUE(job.Print(nullptr));
+    EXPECT_EQ(CPrinterSelection::Instance().m_pd.nMaxPage, 1);
+    EXPECT_EQ(pages, std::vector<std::string>{"610:new|620:text"});
+}
+
+TEST_F(TextPaging, FileThatAppearsAfterCountingIsLoadedForItsOnePage) {
+    const std::string name = prefix.Scratch() + "/late.txt";
+    CTextFileSource source(DosPath(name).c_str());
+    journal->onStartDoc = [&] { TempPrefix::WriteFile(name, "hello"); };
+    CPrintJob job(&source);
+    EXPECT_TRUE(job.Print(nullptr));
+    EXPECT_EQ(CPrinterSelection::Instance().m_pd.nMaxPage, 0);
+    EXPECT_EQ(pages, std::vector<std::string>{"610:hello"});
+    EXPECT_EQ(journal->calls,
+              (std::vector<std::string>{"StartDoc", "StartPage", "EndPage", "EndDoc", "Deleted"}));
+    EXPECT_EQ(source.GetNextPos(), 5u);
 }
 
 TEST_F(TextPaging, MarginsWiderThanThePageGiveOneBlankPage) {
