@@ -37,6 +37,7 @@ const LayoutCase kLayoutCases[] = {
     {"CrCrLfIsOneBreak", "a\r\r\nb", 60, "10:a|20:b"},
     {"CrCrIsOneBreak", "a\r\rb", 60, "10:a|20:b"},
     {"BareCr", "a\rb", 60, "10:a|20:b"},
+    {"OnlyOneLineFeedBelongsToTheBreak", "a\r\n\nb", 60, "10:a|20:\nb"},
     {"TrailingBreakDrawsNothingMore", "a\r\n", 60, "10:a"},
     {"LeadingBlankLine", "\r\na", 60, "20:a"},
     {"LineFeedsOnlyWrapAtTheLineFeeds", "one\ntwo\nthree", 60, "10:one|20:two|30:three"},
@@ -223,6 +224,7 @@ TEST(LineBreaks, FindLineEndAndSkipLineBreak) {
     EXPECT_EQ(CTextFileSource::SkipLineBreak(t.c_str(), end, 2), 5u);
     EXPECT_EQ(CTextFileSource::SkipLineBreak(t.c_str(), end, 8), 9u);
     EXPECT_EQ(CTextFileSource::SkipLineBreak(t.c_str(), end, 0), 0u);
+    EXPECT_EQ(CTextFileSource::SkipLineBreak("a\r\n\nb", 5, 1), 3u);
     EXPECT_EQ(CTextFileSource::SkipLineBreak(t.c_str(), 3, 2), 3u); // never past end
 }
 
