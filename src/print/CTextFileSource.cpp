@@ -123,8 +123,12 @@ UINT CTextFileSource::FitLine(HDC hdc, const INT* widths, int lineWidth, int tab
     // Correct by measuring the prefix as it will be drawn.
     const int extent = MeasureRun(hdc, text, begin, p, tabWidth);
     if (extent > lineWidth) {
-        while (p > begin && MeasureRun(hdc, text, begin, p, tabWidth) > lineWidth) {
+        // The extent at p is known: step back before measuring again.
+        while (p > begin) {
             --p;
+            if (MeasureRun(hdc, text, begin, p, tabWidth) <= lineWidth) {
+                break;
+            }
         }
     } else if (extent < lineWidth) {
         while (p < lineEnd) {

@@ -31,6 +31,7 @@ struct FakePrinterJournal {
     long long drawnNonSpace = 0; // bytes drawn that are not white space
     int drawnOutsidePage = 0;    // TabbedTextOut calls outside StartPage..EndPage
     int measureCalls = 0;        // GetTabbedTextExtent calls
+    int visibilityTests = 0;     // RectVisible calls
     int otherCalls = 0;          // every call that reads or changes the state
     int failStartDoc = 0;        // non-zero: StartDoc fails
     int failStartPageAt = 0;     // the n-th StartPage fails (1-based), 0: never
@@ -82,7 +83,10 @@ public:
         m_clip = Intersect(m_clip, RECT{l, t, r, b});
         return Empty(m_clip) ? NULLREGION : SIMPLEREGION;
     }
-    BOOL RectVisible(const RECT& rect) override { return !Empty(Intersect(m_clip, rect)); }
+    BOOL RectVisible(const RECT& rect) override {
+        ++m_journal->visibilityTests;
+        return !Empty(Intersect(m_clip, rect));
+    }
     HGDIOBJ SelectObject(HGDIOBJ) override { return nullptr; }
     BOOL GetTextMetrics(TEXTMETRICA& tm) override {
         ++m_journal->otherCalls;

@@ -65,11 +65,56 @@ TEST_F(PrintJob, DialogGetsTheFlagsAndNoOwner) {
         EXPECT_EQ(pd.hDevMode, nullptr);
         EXPECT_EQ(pd.hDevNames, nullptr);
         EXPECT_EQ(pd.nFromPage, 0);
+        EXPECT_EQ(pd.nToPage, 0);
+        EXPECT_EQ(pd.nCopies, 0);
         ++dialogsShown;
         return std::make_unique<FakePrinterDC>(journal);
     });
+    // What an earlier job left in the record is cleared before the dialog.
+    PRINTDLGA& pd = CPrinterSelection::Instance().m_pd;
+    pd.nFromPage = 7;
+    pd.nToPage = 9;
+    pd.nCopies = 3;
+    pd.hwndOwner = reinterpret_cast<HWND>(0x40);
     EXPECT_TRUE(job.Print(nullptr));
     EXPECT_EQ(dialogsShown, 1);
+}
+
+TEST_F(PrintJob, ReadyPrinterIsNotAskedAgainButThePagesAreReset) {
+    CPrinterSelection& selection = CPrinterSelection::Instance();
+    selection.m_bPrinterReady = true;
+    selection.m_pd.nFromPage = 3;
+    selection.m_pd.nMinPage = 5;
+    selection.m_pd.nMaxPage = 7;
+    {
+        CPrintPageInfo info;
+        EXPECT_EQ(dialogsShown, 0);
+        EXPECT_EQ(info.GetFromPage(), 3u);
+        EXPECT_EQ(info.GetMinPage(), 1u);
+        EXPECT_EQ(info.GetMaxPage(), 0xFFFFu);
+        EXPECT_EQ(info.m_nCurPage, 1u);
+    }
+    EXPECT_FALSE(selection.m_bPrinterReady);
+    selection.m_pd = PRINTDLGA{};
+}
+
+TEST_F(PrintJob, MapModeThatCouldNotBeSetIsNotSetBack) {
+    class NoMapModeDC : public FakePrinterDC {
+    public:
+        using FakePrinterDC::FakePrinterDC;
+        int SetMapMode(int mode) override {
+            FakePrinterDC::SetMapMode(mode);
+            return 0;
+        }
+    };
+    kov::OverridePrintDialog([&](const PRINTDLGA&) -> std::unique_ptr<kov::DeviceContext> {
+        return std::make_unique<NoMapModeDC>(journal);
+    });
+    ScriptedSource source(1);
+    CPrintJob job(&source);
+    EXPECT_TRUE(job.Print(nullptr));
+    EXPECT_TRUE(source.ended);
+    EXPECT_EQ(journal->mapModes, std::vector<int>{MM_TEXT});
 }
 
 TEST_F(PrintJob, CancelledDialogStartsNothingAndAsksAgainNextTime) {
@@ -89,6 +134,7 @@ TEST_F(PrintJob, CancelledDialogStartsNothingAndAsksAgainNextTime) {
 struct PageCountCase {
     int pages;
     std::vector<UINT> printed;
+    int fromPage = 0;
 };
 
 class PrintJobPages : public PrintJob, public ::testing::WithParamInterface<PageCountCase> {};
@@ -96,6 +142,10 @@ class PrintJobPages : public PrintJob, public ::testing::WithParamInterface<Page
 TEST_P(PrintJobPages, PrintsEachCountedPageOnce) {
     const PageCountCase& c = GetParam();
     ScriptedSource source(c.pages);
+    source.fromPage = c.fromPage;
+    // A page beyond the expected ones stops the job at once.
+    source.results.assign(c.printed.size(), 0);
+    source.results.push_back(-1);
     CPrintJob job(&source);
     EXPECT_TRUE(job.Print(nullptr));
     EXPECT_EQ(source.pagesPrinted, c.printed);
@@ -115,7 +165,10 @@ TEST_P(PrintJobPages, PrintsEachCountedPageOnce) {
 INSTANTIATE_TEST_SUITE_P(Counts, PrintJobPages,
                          ::testing::Values(PageCountCase{1, {1}}, PageCountCase{3, {1, 2, 3}},
                                            // The maximum 0 wins over the minimum 1: page 0.
-                                           PageCountCase{0, {0}}));
+                                           PageCountCase{0, {0}},
+                                           // A to-page of 0xFFFF is the end itself.
+                                           PageCountCase{0xFFFF, {0xFFFE}, 0xFFFE},
+                                           PageCountCase{0xFFFF, {}, 0xFFFF}));
 
 TEST_F(PrintJob, MinusOneOnTheFirstPageEndsTheDocumentWithoutEndPage) {
     ScriptedSource source(3);
@@ -238,6 +291,7 @@ TEST_P(PrintMargins, DependOnThePlatform) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, PrintMargins,
                          ::testing::Values(MarginCase{1, 4, 10, 300}, MarginCase{1, 4, 0, 300},
+                                           MarginCase{1, 4, 9, 300}, MarginCase{1, 4, 11, 600},
                                            MarginCase{1, 3, 95, 300}, MarginCase{1, 4, 90, 600},
                                            MarginCase{1, 5, 0, 600}, MarginCase{2, 4, 10, 600},
                                            MarginCase{2, 10, 0, 600}, MarginCase{0, 3, 10, 600}));

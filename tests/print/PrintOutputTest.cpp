@@ -42,6 +42,17 @@ std::string WithoutWhiteSpace(const std::string& s) {
     return out;
 }
 
+// pdftotext ends every page with a form feed.
+int PagesWithText(const std::string& extracted) {
+    int pages = 0;
+    std::istringstream in(extracted);
+    std::string page;
+    while (std::getline(in, page, '\f')) {
+        pages += WithoutWhiteSpace(page).empty() ? 0 : 1;
+    }
+    return pages;
+}
+
 int PageCount(const std::string& pdf) {
     std::istringstream info(RunCommand("pdfinfo '" + pdf + "'"));
     std::string line;
@@ -115,6 +126,8 @@ TEST_F(PdfPrinterOutput, PagesAndTextAreThoseOfTheFile) {
 
     const std::string extracted = RunCommand("pdftotext -enc UTF-8 '" + pdf + "' -");
     EXPECT_EQ(WithoutWhiteSpace(extracted), WithoutWhiteSpace(kov::Cp1252::ToUtf8(text)));
+    // Every counted page carries text: the count is the pages that the text needs.
+    EXPECT_EQ(PagesWithText(extracted), counted);
 
     // Long lines were wrapped: no printed line is longer than the 75 columns of the page.
     std::istringstream lines(extracted);
@@ -191,6 +204,7 @@ TEST_F(PdfPrinterOutput, LineFeedOnlyTextWrapsAtItsLineFeeds) {
     EXPECT_EQ(PageCount(pdf), counted);
     const std::string extracted = RunCommand("pdftotext '" + pdf + "' -");
     EXPECT_EQ(WithoutWhiteSpace(extracted), WithoutWhiteSpace(text));
+    EXPECT_EQ(PagesWithText(extracted), counted);
     // Several short lines share each printed line of 75 columns.
     EXPECT_NE(extracted.find("short line 0 short line 1 "), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include "print/CPrinterSelection.h"
 #include "print/CTextFileSource.h"
 
+#include <cstring>
 #include <sstream>
 
 namespace kovtest {
@@ -36,12 +37,15 @@ const LayoutCase kLayoutCases[] = {
     {"CrCrLfIsOneBreak", "a\r\r\nb", 60, "10:a|20:b"},
     {"CrCrIsOneBreak", "a\r\rb", 60, "10:a|20:b"},
     {"BareCr", "a\rb", 60, "10:a|20:b"},
+    {"OnlyOneLineFeedBelongsToTheBreak", "a\r\n\nb", 60, "10:a|20:\nb"},
     {"TrailingBreakDrawsNothingMore", "a\r\n", 60, "10:a"},
     {"LeadingBlankLine", "\r\na", 60, "20:a"},
     {"LineFeedsOnlyWrapAtTheLineFeeds", "one\ntwo\nthree", 60, "10:one|20:two|30:three"},
     {"LineFeedIsDrawnLikeAnyByte", "a\nb c", 60, "10:a\nb c"},
     {"WrapAtSpace", "aaa bbb ccc", 60, "10:aaa|20:bbb|30:ccc"},
     {"SpaceExactlyAtTheFitPoint", "abcdef ghi", 60, "10:abcdef|20:ghi"},
+    {"SpaceAtTheFitPointWinsOverAnEarlierOne", "ab cdef ghi", 70, "10:ab cdef|20:ghi"},
+    {"LeadingSpaceIsNoBreakPoint", " abcdefgh", 60, "10: abcde|20:fgh"},
     {"LineExactlyTheWidth", "abcdef", 60, "10:abcdef"},
     {"OverlongWordIsCut", "abcdefghij", 60, "10:abcdef|20:ghij"},
     {"OverlongWordAfterSpace", "ab cdefghijk", 60, "10:ab|20:cdefgh|30:ijk"},
@@ -94,6 +98,9 @@ TEST_F(TextLayout, PositionAtOrPastTheEndDrawsNothingAndTouchesNothing) {
     EXPECT_EQ(source.LayoutPage(hdc, rect, 7, 9), 3u);
     EXPECT_EQ(journal->otherCalls, 0);
     EXPECT_TRUE(journal->drawn.empty());
+    // An end beyond the text stops at the text's end.
+    EXPECT_EQ(source.LayoutPage(hdc, rect, 1, 100), 3u);
+    EXPECT_EQ(Drawn(*journal), "10:bc");
     DeleteDC(hdc);
 }
 
@@ -168,6 +175,45 @@ TEST_F(TextLayout, FitLineCorrectsTheEstimateByMeasuring) {
     DeleteDC(hdc);
 }
 
+// With a table that is exact, the estimate leaves little to measure: the prefix up to and
+// including the byte that overflowed, then one step back; tabs counted from begin.
+struct FitCase {
+    const char* name;
+    const char* text;
+    UINT begin;
+    int width;
+    UINT fit;
+    int measures;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FitCase kFitCases[] = {
+    {"OverflowingByteThenOneStepBack", "abcdefghij", 0, 60, 6, 2},
+    {"ExactlyTheWidth", "abcdef", 0, 60, 6, 1},
+    {"ShorterThanTheWidth", "abc", 0, 60, 3, 1},
+    {"TabCountedFromBegin", "xyab\tcdefgh", 2, 100, 7, 2},
+    {"TabThatOverflows", "abcdefghi\tj", 0, 100, 9, 2},
+};
+
+class FitLineTable : public FakePrinterTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(FitLineTable, MeasuresOnlyWhatTheEstimateLeavesOpen) {
+    const FitCase& c = GetParam();
+    HDC hdc = kov::AttachDeviceContext(std::make_unique<FakePrinterDC>(journal));
+    INT widths[256];
+    std::fill(std::begin(widths), std::end(widths), FakePrinterDC::kCharWidth);
+    const auto end = static_cast<UINT>(std::strlen(c.text));
+    EXPECT_EQ(CTextFileSource::FitLine(hdc, widths, c.width, 80, c.text, c.begin, end), c.fit);
+    EXPECT_EQ(journal->measureCalls, c.measures);
+    DeleteDC(hdc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FitLineTable, ::testing::ValuesIn(kFitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LineBreaks, FindLineEndAndSkipLineBreak) {
     const std::string t = "ab\r\r\ncd\n\ref";
     const auto end = static_cast<UINT>(t.size());
@@ -178,6 +224,7 @@ TEST(LineBreaks, FindLineEndAndSkipLineBreak) {
     EXPECT_EQ(CTextFileSource::SkipLineBreak(t.c_str(), end, 2), 5u);
     EXPECT_EQ(CTextFileSource::SkipLineBreak(t.c_str(), end, 8), 9u);
     EXPECT_EQ(CTextFileSource::SkipLineBreak(t.c_str(), end, 0), 0u);
+    EXPECT_EQ(CTextFileSource::SkipLineBreak("a\r\n\nb", 5, 1), 3u);
     EXPECT_EQ(CTextFileSource::SkipLineBreak(t.c_str(), 3, 2), 3u); // never past end
 }
 
@@ -244,6 +291,8 @@ TEST_F(TextPaging, CountingPassDrawsNothing) {
     PrintAndCollectPages("aaaa bbbb cccc dddd eeee ffff gggg");
     EXPECT_EQ(counted, 3u);
     EXPECT_EQ(journal->drawn.size(), 7u);
+    // With nothing visible the counting pass does not even ask whether a line would show.
+    EXPECT_EQ(journal->visibilityTests, 7);
 }
 
 TEST_F(TextPaging, EmptyFileCountsNoPagesAndPrintsOneBlankPage) {
@@ -261,6 +310,30 @@ TEST_F(TextPaging, MissingFileCountsNoPagesAndStopsOnTheFirstPage) {
     EXPECT_EQ(CPrinterSelection::Instance().m_pd.nMaxPage, 0);
     EXPECT_EQ(journal->calls,
               (std::vector<std::string>{"StartDoc", "StartPage", "EndDoc", "Deleted"}));
+}
+
+TEST_F(TextPaging, CountingReloadsTheFileEvenWhenTextIsPresent) {
+    const std::string path = WriteText("t.txt", "old");
+    CTextFileSource source(path.c_str());
+    ASSERT_TRUE(source.LoadText());
+    WriteText("t.txt", "new\r\ntext");
+    CPrintJob job(&source);
+    EXPECT_TRUE(job.Print(nullptr));
+    EXPECT_EQ(CPrinterSelection::Instance().m_pd.nMaxPage, 1);
+    EXPECT_EQ(pages, std::vector<std::string>{"610:new|620:text"});
+}
+
+TEST_F(TextPaging, FileThatAppearsAfterCountingIsLoadedForItsOnePage) {
+    const std::string name = prefix.Scratch() + "/late.txt";
+    CTextFileSource source(DosPath(name).c_str());
+    journal->onStartDoc = [&] { TempPrefix::WriteFile(name, "hello"); };
+    CPrintJob job(&source);
+    EXPECT_TRUE(job.Print(nullptr));
+    EXPECT_EQ(CPrinterSelection::Instance().m_pd.nMaxPage, 0);
+    EXPECT_EQ(pages, std::vector<std::string>{"610:hello"});
+    EXPECT_EQ(journal->calls,
+              (std::vector<std::string>{"StartDoc", "StartPage", "EndPage", "EndDoc", "Deleted"}));
+    EXPECT_EQ(source.GetNextPos(), 5u);
 }
 
 TEST_F(TextPaging, MarginsWiderThanThePageGiveOneBlankPage) {
