@@ -337,8 +337,15 @@ void CBrowserWindow::StopBrowser() {
     RunBrowserCommand(&CBrowser::Stop);
 }
 
+// A null window would make the command a message of the thread, which no channel window
+// receives, so a pane without a parent posts nothing.
+BOOL CBrowserWindow::PostToChannel(WPARAM code, LPARAM payload) {
+    const HWND channel = ::GetParent(m_hWnd);
+    return channel != nullptr && ::PostMessage(channel, WM_CHANNELCMD, code, payload);
+}
+
 void CBrowserWindow::PostCommand(WPARAM code) {
-    ::PostMessage(::GetParent(m_hWnd), WM_CHANNELCMD, code, reinterpret_cast<LPARAM>(this));
+    PostToChannel(code, reinterpret_cast<LPARAM>(this));
 }
 
 void CBrowserWindow::PostPrintCommand(const std::string& file, BOOL* Cancel) {
@@ -346,8 +353,7 @@ void CBrowserWindow::PostPrintCommand(const std::string& file, BOOL* Cancel) {
     // freed here.
     char* copy = static_cast<char*>(::operator new(file.size() + 1));
     std::memcpy(copy, file.c_str(), file.size() + 1);
-    if (!::PostMessage(::GetParent(m_hWnd), WM_CHANNELCMD, CMD_PRINT,
-                       reinterpret_cast<LPARAM>(copy))) {
+    if (!PostToChannel(CMD_PRINT, reinterpret_cast<LPARAM>(copy))) {
         ::operator delete(copy);
     }
     *Cancel = TRUE;

@@ -258,12 +258,19 @@ TEST_F(ProtocolStateTest, CancelIsNeverSetBackToFalse) {
     EXPECT_TRUE(cancel);
 }
 
-TEST_F(ProtocolStateTest, APrintCopyThatCannotBePostedIsFreed) {
-    CBrowserWindow orphan; // no window, so no parent to post to
-    BOOL cancel = FALSE;
-    orphan.OnBeforeNavigate("http://kov_print?f=a.txt", 0, "", nullptr, "", &cancel);
-    EXPECT_TRUE(cancel); // the leak checker of the sanitizer run sees the copy freed
-    EXPECT_TRUE(TakePosted().empty());
+TEST_F(ProtocolStateTest, APaneWithoutAChannelWindowPostsNothing) {
+    CBrowserWindow orphan; // no window, so no channel window to post to
+    const char* const addresses[] = {"http://kov_print?f=a.txt", "http://kov_installed_path/a.htm",
+                                     "http://kov_playvideo?title=1",
+                                     "http://server/x.htm?kov_select_channel=a?kov_inet_channel"};
+    for (const char* address : addresses) {
+        BOOL cancel = FALSE;
+        orphan.OnBeforeNavigate(address, 0, "", nullptr, "", &cancel);
+        EXPECT_TRUE(cancel) << address;
+        // Not even to the thread: a print copy left there would never be freed.
+        MSG msg;
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << address;
+    }
 }
 
 struct NumberCase {
