@@ -318,7 +318,11 @@ template <class Member> void CBrowserWindow::RunBrowserCommand(Member member) {
         } catch (...) {
         }
     }
-    ::SetFocus(::GetParent(m_hWnd));
+    // A pane without a window has no channel window to give the focus to; a null window would
+    // take the focus away from whatever window has it.
+    if (const HWND channel = ::GetParent(m_hWnd)) {
+        ::SetFocus(channel);
+    }
 }
 
 void CBrowserWindow::OnGoHome() {

@@ -217,7 +217,12 @@ TEST_F(BrowserWindowTest, ThePaneOutlivesItsWindowAndTheChannel) {
     channel.DestroyWindow();
     EXPECT_EQ(pane.GetSafeHwnd(), nullptr);
     EXPECT_FALSE(pane.Navigate("http://server/x"));
+    CWnd other; // the focus of a window that has nothing to do with the pane stays
+    ASSERT_TRUE(
+        other.CreateEx(0, AfxRegisterWndClass(0), nullptr, 0, 0, 0, 100, 100, nullptr, nullptr));
+    other.SetFocus();
     pane.StopBrowser();
+    EXPECT_EQ(GetFocus(), other.GetSafeHwnd());
 }
 
 TEST(CBrowserUIHandler, HandsItselfOutForItsTwoInterfacesOnly) {
