@@ -318,7 +318,11 @@ template <class Member> void CBrowserWindow::RunBrowserCommand(Member member) {
         } catch (...) {
         }
     }
-    ::SetFocus(::GetParent(m_hWnd));
+    // A pane without a window has no channel window to give the focus to; a null window would
+    // take the focus away from whatever window has it.
+    if (const HWND channel = ::GetParent(m_hWnd)) {
+        ::SetFocus(channel);
+    }
 }
 
 void CBrowserWindow::OnGoHome() {
@@ -337,8 +341,15 @@ void CBrowserWindow::StopBrowser() {
     RunBrowserCommand(&CBrowser::Stop);
 }
 
+// A null window would make the command a message of the thread, which no channel window
+// receives, so a pane without a parent posts nothing.
+BOOL CBrowserWindow::PostToChannel(WPARAM code, LPARAM payload) {
+    const HWND channel = ::GetParent(m_hWnd);
+    return channel != nullptr && ::PostMessage(channel, WM_CHANNELCMD, code, payload);
+}
+
 void CBrowserWindow::PostCommand(WPARAM code) {
-    ::PostMessage(::GetParent(m_hWnd), WM_CHANNELCMD, code, reinterpret_cast<LPARAM>(this));
+    PostToChannel(code, reinterpret_cast<LPARAM>(this));
 }
 
 void CBrowserWindow::PostPrintCommand(const std::string& file, BOOL* Cancel) {
@@ -346,8 +357,7 @@ void CBrowserWindow::PostPrintCommand(const std::string& file, BOOL* Cancel) {
     // freed here.
     char* copy = static_cast<char*>(::operator new(file.size() + 1));
     std::memcpy(copy, file.c_str(), file.size() + 1);
-    if (!::PostMessage(::GetParent(m_hWnd), WM_CHANNELCMD, CMD_PRINT,
-                       reinterpret_cast<LPARAM>(copy))) {
+    if (!PostToChannel(CMD_PRINT, reinterpret_cast<LPARAM>(copy))) {
         ::operator delete(copy);
     }
     *Cancel = TRUE;

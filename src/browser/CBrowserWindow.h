@@ -73,6 +73,7 @@ private:
     template <class Member> void RunBrowserCommand(Member member);
     void HandlePseudoAddress(std::string U, BOOL* Cancel);
     void HandleOrdinaryAddress(std::string U, BOOL* Cancel);
+    BOOL PostToChannel(WPARAM code, LPARAM payload);
     void PostCommand(WPARAM code);
     void PostPrintCommand(const std::string& file, BOOL* Cancel);
 };

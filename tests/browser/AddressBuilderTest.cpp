@@ -60,6 +60,8 @@ TEST_F(AddressBuilderTest, PlaceholdersAreFilledWhereverTheyStand) {
          "http://server/r?&OEM=m7&USERID=u9&DISCID=D42"},
         {"http://server/p.asp?x=1&CHID=%s", "http://server/p.asp?x=1&CHID=%s"},
         {"http://server/p?&DISCID=%s&DISCID=%s", "http://server/p?&DISCID=D42&DISCID=%s"},
+        {"http://server/p?&USERID=%s&USERID=%s", "http://server/p?&USERID=u9&USERID=%s"},
+        {"http://server/p?&OEM=%s&OEM=%s", "http://server/p?&OEM=m7&OEM=%s"},
         {"http://server/p?&discid=%s", "http://server/p?&discid=%s"}, // case matters
         {"http://server/index.htm", "http://server/index.htm"},
         {"", ""},

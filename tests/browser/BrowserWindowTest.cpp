@@ -148,11 +148,13 @@ TEST_F(BrowserWindowTest, TheFourCommandsReachTheControlAndGiveTheFocusToTheChan
     }
 }
 
-TEST_F(BrowserWindowTest, StopWithoutAControlStillGivesTheFocusToTheChannel) {
-    pane.SetFocus();
-    pane.SendMessage(WM_COMMAND, MAKEWPARAM(1188, 0), 0);
-    EXPECT_EQ(pane.m_pBrowser, nullptr);
-    EXPECT_EQ(GetFocus(), channel.GetSafeHwnd());
+TEST_F(BrowserWindowTest, CommandsWithoutAControlStillGiveTheFocusToTheChannel) {
+    for (UINT id : {1185u, 1186u, 1187u, 1188u}) {
+        pane.SetFocus();
+        pane.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        EXPECT_EQ(pane.m_pBrowser, nullptr) << id;
+        EXPECT_EQ(GetFocus(), channel.GetSafeHwnd()) << id;
+    }
 }
 
 TEST_F(BrowserWindowTest, FailuresOfTheControlAreAbsorbed) {
@@ -160,8 +162,11 @@ TEST_F(BrowserWindowTest, FailuresOfTheControlAreAbsorbed) {
     kov::FailWebControlCalls(ControlWindow(), E_FAIL);
     EXPECT_FALSE(pane.Navigate("http://server/b.htm"));
     EXPECT_EQ(pane.GetCurrentLocation(), "");
-    pane.StopBrowser();
-    EXPECT_EQ(GetFocus(), channel.GetSafeHwnd());
+    for (UINT id : {1185u, 1186u, 1187u, 1188u}) {
+        pane.SetFocus();
+        pane.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); // the failure is absorbed
+        EXPECT_EQ(GetFocus(), channel.GetSafeHwnd()) << id;
+    }
     kov::FailWebControlCalls(ControlWindow(), S_OK);
     EXPECT_TRUE(pane.Navigate("http://server/b.htm"));
     EXPECT_EQ(pane.GetCurrentLocation(), "http://server/b.htm");
@@ -212,7 +217,12 @@ TEST_F(BrowserWindowTest, ThePaneOutlivesItsWindowAndTheChannel) {
     channel.DestroyWindow();
     EXPECT_EQ(pane.GetSafeHwnd(), nullptr);
     EXPECT_FALSE(pane.Navigate("http://server/x"));
+    CWnd other; // the focus of a window that has nothing to do with the pane stays
+    ASSERT_TRUE(
+        other.CreateEx(0, AfxRegisterWndClass(0), nullptr, 0, 0, 0, 100, 100, nullptr, nullptr));
+    other.SetFocus();
     pane.StopBrowser();
+    EXPECT_EQ(GetFocus(), other.GetSafeHwnd());
 }
 
 TEST(CBrowserUIHandler, HandsItselfOutForItsTwoInterfacesOnly) {

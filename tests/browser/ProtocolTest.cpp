@@ -32,7 +32,8 @@ class ProtocolTest : public kovtest::PaneFixture,
 TEST_P(ProtocolTest, AddressGivesItsCommands) {
     const ProtocolCase& c = GetParam();
     pane.m_strParameter = kUnchanged;
-    pane.m_request.file = c.previousFile;
+    // Numbers of an earlier play command, so that a number left unreset shows.
+    pane.m_request = PlayRequest{77, 77, 77, 77, 77, c.previousFile};
     BOOL cancel = FALSE;
     pane.OnBeforeNavigate(c.address, 0, "", nullptr, "", &cancel);
 
@@ -67,6 +68,21 @@ const ProtocolCase kCases[] = {
      "http://kov_cd_path/web/a%20b%20c/",
      {CMD_NAVIGATE},
      "{cd}/web/a b%20c",
+     true},
+    {"OnlyOneFinalSlashIsRemoved",
+     "http://kov_installed_path/dir//",
+     {CMD_NAVIGATE},
+     "{i}/dir/",
+     true},
+    {"InstalledPathIsTriedBeforeDiscPath",
+     "http://kov_installed_path/http://kov_cd_path/x.htm",
+     {CMD_NAVIGATE},
+     "{i}/http://kov_cd_path/x.htm",
+     true},
+    {"DiscPageIsTriedBeforePlay",
+     "http://kov_cd_path/playvideo.htm",
+     {CMD_NAVIGATE},
+     "{cd}/playvideo.htm",
      true},
     {"UpperCasePrefixPassesButNoRuleMatches",
      "HTTP://KOV_installed_path/x.htm",
@@ -121,6 +137,12 @@ const ProtocolCase kCases[] = {
      "http://kov_playvideo?f=a.mpg/",
      true,
      Request(-1, -1, -1, -1, -1, "a.mpg")},
+    {"KeysAreMatchedWithTheirEqualsSign",
+     "http://kov_playvideo?f=photo.mpg;to=7",
+     {CMD_PLAY_VIDEO},
+     "http://kov_playvideo?f=photo.mpg;to=7",
+     true,
+     Request(-1, -1, -1, -1, 7, "photo.mpg")},
     {"PrintWithFile",
      "http://kov_print?f={cd}/docs/ReadMe.txt",
      {CMD_PRINT},
@@ -128,6 +150,13 @@ const ProtocolCase kCases[] = {
      true,
      std::nullopt,
      "d:/docs/readme.txt"},
+    {"PrintReadsTheUntrimmedAddress",
+     "http://kov_print?f=a.txt/",
+     {CMD_PRINT},
+     kUnchanged,
+     true,
+     std::nullopt,
+     "a.txt/"},
     {"PrintWithoutFile", "http://kov_print", {}, kUnchanged, false},
     {"PrintWithEmptyFile", "http://kov_print?f=;x=1", {}, kUnchanged, false},
     {"PlayIsTriedBeforePrint",
@@ -157,6 +186,21 @@ const ProtocolCase kCases[] = {
      {CMD_INET_CHANNEL},
      "{cd}/x y",
      true},
+    {"InternetChannelOfPageUnescapedTwiceAndTrimmedOnce",
+     "http://kov_installed_path/a%20b%20c//?kov_inet_channel",
+     {CMD_INET_CHANNEL},
+     "{i}/a b c/",
+     true},
+    {"InternetChannelOfDiscPageUnescapedTwiceAndTrimmedOnce",
+     "http://kov_cd_path/a%20b%20c%20d//?kov_inet_channel",
+     {CMD_INET_CHANNEL},
+     "{cd}/a b c%20d/",
+     true},
+    {"ChannelSelectionIsNotTriedOnAPseudoAddress",
+     "http://kov_page?kov_select_channel=x",
+     {},
+     kUnchanged,
+     false},
     {"InternetMarkerAtPositionZero", "?kov_inet_channel", {}, kUnchanged, false},
     {"SelectChannel",
      "http://server/x.htm?kov_select_channel=Sports",
@@ -172,6 +216,21 @@ const ProtocolCase kCases[] = {
      "http://server/x.htm?kov_select_channel",
      {CMD_SELECT_CHANNEL},
      "",
+     true},
+    {"SelectChannelBlankAndSlash",
+     "http://server/x.htm?kov_select_channel=My%20News%20Now/",
+     {CMD_SELECT_CHANNEL},
+     "My News%20Now",
+     true},
+    {"InternetMarkerBeforeTheSelectMarkerIsCutAway",
+     "http://server/a.htm?kov_inet_channel?kov_select_channel=b",
+     {CMD_SELECT_CHANNEL},
+     "b",
+     true},
+    {"SelectMarkerAtPositionZeroThenInternetChannel",
+     "?kov_select_channel=x?kov_inet_channel",
+     {CMD_INET_CHANNEL},
+     "?kov_select_channel=x",
      true},
     {"SelectMarkerAtPositionZero", "?kov_select_channel=x", {}, kUnchanged, false},
     {"OrdinaryAddress", "http://server/index.htm", {}, kUnchanged, false},
@@ -199,12 +258,19 @@ TEST_F(ProtocolStateTest, CancelIsNeverSetBackToFalse) {
     EXPECT_TRUE(cancel);
 }
 
-TEST_F(ProtocolStateTest, APrintCopyThatCannotBePostedIsFreed) {
-    CBrowserWindow orphan; // no window, so no parent to post to
-    BOOL cancel = FALSE;
-    orphan.OnBeforeNavigate("http://kov_print?f=a.txt", 0, "", nullptr, "", &cancel);
-    EXPECT_TRUE(cancel); // the leak checker of the sanitizer run sees the copy freed
-    EXPECT_TRUE(TakePosted().empty());
+TEST_F(ProtocolStateTest, APaneWithoutAChannelWindowPostsNothing) {
+    CBrowserWindow orphan; // no window, so no channel window to post to
+    const char* const addresses[] = {"http://kov_print?f=a.txt", "http://kov_installed_path/a.htm",
+                                     "http://kov_playvideo?title=1",
+                                     "http://server/x.htm?kov_select_channel=a?kov_inet_channel"};
+    for (const char* address : addresses) {
+        BOOL cancel = FALSE;
+        orphan.OnBeforeNavigate(address, 0, "", nullptr, "", &cancel);
+        EXPECT_TRUE(cancel) << address;
+        // Not even to the thread: a print copy left there would never be freed.
+        MSG msg;
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << address;
+    }
 }
 
 struct NumberCase {
@@ -242,6 +308,28 @@ TEST_F(ProtocolStateTest, ParametersEndAtTheFirstSemicolonOrQuestionMarkAndExpan
     std::string text = "{i}{i}%20%20{cd}{cd}";
     pane.ExpandPathMacros(text);
     EXPECT_EQ(text, "C:\\App{i} %20d:{cd}");
+}
+
+struct MacroCase {
+    const char* installPath;
+    const char* cdPath;
+    const char* text;
+    const char* expanded;
+};
+
+TEST_F(ProtocolStateTest, MacrosExpandInTheirOrder) {
+    const MacroCase cases[] = {
+        {"C:\\A%20B", "d:", "{i}%20", "C:\\A B%20"}, // "{i}" before the blank
+        {"C:\\App", "d:%20x", "{cd}%20", "d:%20x "}, // the blank before "{cd}"
+        {"C:\\{cd}", "d:", "{I}", "C:\\d:"},         // "{cd}" after "{i}", lower case first
+    };
+    for (const MacroCase& c : cases) {
+        pane.SetInstallPath(c.installPath);
+        pane.SetCDPath(c.cdPath);
+        std::string text = c.text;
+        pane.ExpandPathMacros(text);
+        EXPECT_EQ(text, c.expanded) << c.text;
+    }
 }
 
 TEST_F(ProtocolStateTest, HugeAndMalformedAddressesAreSafe) {
