@@ -2,6 +2,7 @@
 #include "browser/ChannelCommands.h"
 #include "framework/CException.h"
 #include "framework/CRect.h"
+#include "platform/HexDigit.h"
 #include "platform/exdisp.h"
 #include "platform/winreg.h"
 #include "set/CDiscProbe.h"
@@ -93,19 +94,6 @@ void Trim(std::string& text) {
 
 std::string TextAfter(const std::string& text, std::size_t at) {
     return at < text.size() ? text.substr(at) : std::string();
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 // What the runtime library's atoi reads, with a value out of range held at the nearest limit
@@ -273,9 +261,10 @@ std::string CBrowserWindow::DecodeFilePath(const std::string& text) {
         if (c == '%' && i + 1 < text.size() && text[i + 1] == '%') {
             out += '%';
             ++i;
-        } else if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-                   HexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(16 * HexDigit(text[i + 1]) + HexDigit(text[i + 2]));
+        } else if (c == '%' && i + 2 < text.size() && kov::HexDigitValue(text[i + 1]) >= 0 &&
+                   kov::HexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(16 * kov::HexDigitValue(text[i + 1]) +
+                                     kov::HexDigitValue(text[i + 2]));
             i += 2;
         } else {
             out += c;
