@@ -71,6 +71,16 @@ const RegistryKey* FindOpenKey(const RegistryKey& top, const OpenKey& key, LONG&
     return found;
 }
 
+// Runs `use` on the key an opened handle names, under the store's read lock; the error of a
+// key that is gone otherwise.
+template <typename Use> LONG ReadOpenKey(const OpenKey& opened, Use use) {
+    return RegistryStore::System()->Read([&](const RegistryKey& top) -> LONG {
+        LONG error = ERROR_SUCCESS;
+        const RegistryKey* key = FindOpenKey(top, opened, error);
+        return key != nullptr ? use(*key) : error;
+    });
+}
+
 // For a change: the key an opened handle names, a predefined one created when missing.
 RegistryKey* FindOpenKeyForChange(RegistryKey& top, const OpenKey& key) {
     RegistryKey* found = FindPath(top, key.path);
@@ -158,13 +168,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPB
         return ERROR_ACCESS_DENIED;
     }
     kov::RegistryValue value;
-    const LONG found = RegistryStore::System()->Read([&](const RegistryKey& top) {
-        LONG error = ERROR_SUCCESS;
-        const RegistryKey* k = FindOpenKey(top, *opened, error);
-        if (k == nullptr) {
-            return error;
-        }
-        const kov::RegistryValue* stored = k->FindValue(NameOrDefault(name));
+    const LONG found = ReadOpenKey(*opened, [&](const RegistryKey& k) {
+        const kov::RegistryValue* stored = k.FindValue(NameOrDefault(name));
         if (stored == nullptr) {
             return ERROR_FILE_NOT_FOUND;
         }
@@ -316,13 +321,8 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD cchName, LPDWORD r
         return ERROR_ACCESS_DENIED;
     }
     std::string subKeyName;
-    const LONG found = RegistryStore::System()->Read([&](const RegistryKey& top) {
-        LONG error = ERROR_SUCCESS;
-        const RegistryKey* k = FindOpenKey(top, *opened, error);
-        if (k == nullptr) {
-            return error;
-        }
-        const std::vector<const RegistryKey*> subKeys = k->SubKeys();
+    const LONG found = ReadOpenKey(*opened, [&](const RegistryKey& k) {
+        const std::vector<const RegistryKey*> subKeys = k.SubKeys();
         if (index >= subKeys.size()) {
             return ERROR_NO_MORE_ITEMS;
         }
@@ -362,16 +362,11 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD cchName, LPDWORD r
         return ERROR_ACCESS_DENIED;
     }
     kov::RegistryValue value;
-    const LONG found = RegistryStore::System()->Read([&](const RegistryKey& top) {
-        LONG error = ERROR_SUCCESS;
-        const RegistryKey* k = FindOpenKey(top, *opened, error);
-        if (k == nullptr) {
-            return error;
-        }
-        if (index >= k->Values().size()) {
+    const LONG found = ReadOpenKey(*opened, [&](const RegistryKey& k) {
+        if (index >= k.Values().size()) {
             return ERROR_NO_MORE_ITEMS;
         }
-        value = *std::next(k->Values().begin(), index);
+        value = *std::next(k.Values().begin(), index);
         return ERROR_SUCCESS;
     });
     if (found != ERROR_SUCCESS) {
