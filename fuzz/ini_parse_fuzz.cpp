@@ -1,5 +1,5 @@
 // libFuzzer target: the INI parser must take any bytes, and what it lists it must find.
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // libFuzzer target: the readers of the kernel's CD-ROM list and of the mount table take any
 // bytes; drive names they return are plain names.
-#include "platform/OpticalMediaScanner.h"
+#include "platform/drives/OpticalMediaScanner.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Any bytes as a .reg file: no crash, and whatever a file loads as is written back so that it
 // loads again as the same tree.
-#include "platform/RegFileFormat.h"
+#include "platform/registry/RegFileFormat.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 #include "browser/CBrowserWindow.h"
 #include "browser/ChannelCommands.h"
 #include "framework/CRect.h"
-#include "platform/kovplatform.h"
-#include "platform/winreg.h"
+#include "kov/kovplatform.h"
 #include "set/CDiscProbe.h"
 #include "support/TempPrefix.h"
+#include "winreg.h"
 
 #include <benchmark/benchmark.h>
 

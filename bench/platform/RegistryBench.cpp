@@ -1,8 +1,8 @@
 // Reading one value of a key with 1000 values: from the cached tree (the usual case), after the
 // file changed (a full parse), and the cost of one write (the whole file rewritten and synced).
-#include "platform/kovplatform.h"
-#include "platform/kovregistry.h"
-#include "platform/winreg.h"
+#include "kov/kovplatform.h"
+#include "kov/kovregistry.h"
+#include "winreg.h"
 
 #include <benchmark/benchmark.h>
 

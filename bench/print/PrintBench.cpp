@@ -2,10 +2,10 @@
 // (A4, 600 dpi, DejaVu Sans Mono), for two 8 MB texts:
 //   Wrapped: long CR LF lines that wrap, with tabs;
 //   ShortLf: short lines ending in a line feed only (one source line, wrapped at the LFs).
-#include "platform/PdfFolderPrinter.h"
-#include "platform/PrinterDC.h"
-#include "platform/kovplatform.h"
-#include "platform/kovprinting.h"
+#include "kov/kovplatform.h"
+#include "kov/kovprinting.h"
+#include "platform/gdi/PdfFolderPrinter.h"
+#include "platform/gdi/PrinterDC.h"
 #include "print/CPrintJob.h"
 #include "print/CPrinterSelection.h"
 #include "print/CTextFileSource.h"

@@ -1,5 +1,5 @@
 // Costs of the set readers, beside the floor of reading the same file once.
-#include "platform/kovplatform.h"
+#include "kov/kovplatform.h"
 #include "set/CLineReader.h"
 #include "set/CSet.h"
 #include "set/CSetFileCodec.h"

@@ -1,6 +1,6 @@
 #include "browser/CBrowser.h"
+#include "exdisp.h"
 #include "framework/COleException.h"
-#include "platform/exdisp.h"
 
 IMPLEMENT_DYNCREATE(CBrowser, CWnd)
 

@@ -3,7 +3,7 @@
 // holds it; releasing it never deletes it.
 #pragma once
 
-#include "platform/mshtmhst.h"
+#include "mshtmhst.h"
 
 class CBrowserUIHandler : public IDocHostUIHandler {
 public:

@@ -1,11 +1,11 @@
 #include "browser/CBrowserWindow.h"
 #include "browser/ChannelCommands.h"
+#include "exdisp.h"
 #include "framework/CException.h"
 #include "framework/CRect.h"
-#include "platform/HexDigit.h"
-#include "platform/exdisp.h"
-#include "platform/winreg.h"
+#include "kov/HexDigit.h"
 #include "set/CDiscProbe.h"
+#include "winreg.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The command message that the browser pane posts to the channel window.
 #pragma once
 
-#include "platform/winuser.h"
+#include "winuser.h"
 
 // wParam: the command code; lParam: the pane, or for CMD_PRINT a new zero-terminated copy of the
 // file path (allocated with operator new; the receiver frees it with operator delete).

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/CObject.h"
-#include "platform/windef.h"
+#include "windef.h"
 
 class CCmdTarget;
 

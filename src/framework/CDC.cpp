@@ -1,5 +1,5 @@
 #include "framework/CDC.h"
-#include "platform/kovprinting.h"
+#include "kov/kovprinting.h"
 
 #include <map>
 #include <memory>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/CObject.h"
-#include "platform/wingdi.h"
+#include "wingdi.h"
 
 class CDC : public CObject {
     DECLARE_DYNAMIC(CDC)

@@ -1,5 +1,5 @@
 #include "framework/CFile.h"
-#include "platform/kovplatform.h"
+#include "kov/kovplatform.h"
 
 #include <cerrno>
 #include <fcntl.h>

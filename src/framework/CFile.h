@@ -3,7 +3,7 @@
 
 #include "framework/CFileException.h"
 #include "framework/CObject.h"
-#include "platform/windef.h"
+#include "windef.h"
 
 #include <cstdint>
 #include <string>

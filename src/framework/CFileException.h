@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/CException.h"
-#include "platform/windef.h"
+#include "windef.h"
 
 #include <string>
 

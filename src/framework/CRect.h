@@ -1,7 +1,7 @@
 // A rectangle with the helpers the system uses; layout-compatible with RECT.
 #pragma once
 
-#include "platform/windef.h"
+#include "windef.h"
 
 class CRect : public RECT {
 public:

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "framework/CCmdTarget.h"
-#include "platform/olectl.h"
-#include "platform/winpaint.h"
-#include "platform/winuser.h"
+#include "olectl.h"
+#include "winpaint.h"
+#include "winuser.h"
 
 // Rows for the common window messages; the handlers are members of the class of the table.
 // int OnCreate(LPCREATESTRUCTA)

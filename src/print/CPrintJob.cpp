@@ -1,6 +1,6 @@
 #include "print/CPrintJob.h"
-#include "platform/wingdi.h"
 #include "print/CPrinterSelection.h"
+#include "wingdi.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "print/CPrintPageInfo.h"
-#include "platform/wingdi.h"
 #include "print/CPrinterSelection.h"
+#include "wingdi.h"
 
 CPrintPageInfo::CPrintPageInfo() {
     CPrinterSelection& selection = CPrinterSelection::Instance();

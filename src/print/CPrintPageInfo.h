@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/CRect.h"
-#include "platform/windef.h"
+#include "windef.h"
 
 class CPrintPageInfo {
 public:

@@ -1,8 +1,8 @@
 #include "print/CPrintSource.h"
 #include "framework/CDC.h"
-#include "platform/winbase.h"
-#include "platform/wingdi.h"
 #include "print/CPrinterSelection.h"
+#include "winbase.h"
+#include "wingdi.h"
 
 namespace {
 

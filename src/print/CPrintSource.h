@@ -1,8 +1,8 @@
 // Abstract base of printable content: margins, mapping mode and the drawing rectangle.
 #pragma once
 
-#include "platform/windef.h"
 #include "print/CPrintPageInfo.h"
+#include "windef.h"
 
 class CPrintSource {
 public:

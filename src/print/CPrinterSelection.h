@@ -2,7 +2,7 @@
 // One instance, all zero at load; it serves one print job at a time.
 #pragma once
 
-#include "platform/commdlg.h"
+#include "commdlg.h"
 
 class CPrinterSelection {
 public:

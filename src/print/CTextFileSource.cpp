@@ -1,6 +1,6 @@
 #include "print/CTextFileSource.h"
-#include "platform/wingdi.h"
 #include "print/CPrinterSelection.h"
+#include "wingdi.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The platform code and the name comparisons of the disc probe.
 #include "set/CDiscProbe.h"
 
-#include "platform/winbase.h"
+#include "winbase.h"
 
 namespace {
 

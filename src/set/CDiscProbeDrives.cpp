@@ -1,8 +1,8 @@
 // The disc probe's questions to the drives.
 #include "set/CDiscProbe.h"
 
-#include "platform/direct.h"
-#include "platform/winbase.h"
+#include "direct.h"
+#include "winbase.h"
 
 #include <cstring>
 #include <optional>

@@ -6,11 +6,11 @@
 #include "framework/CCmdTarget.h"
 #include "framework/CPtrArray.h"
 #include "framework/CRect.h"
-#include "platform/windef.h"
 #include "set/CThumbNail.h"
 #include "set/Collection_t.h"
 #include "set/KovExport.h"
 #include "set/file_type_t.h"
+#include "windef.h"
 
 #include <cstdio>
 #include <string>

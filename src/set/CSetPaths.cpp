@@ -1,10 +1,10 @@
 // Locating the set file, the installation and CD paths and kovoem.ini.
 #include "set/CSet.h"
 
-#include "platform/kovplatform.h"
-#include "platform/winbase.h"
-#include "platform/winreg.h"
+#include "kov/kovplatform.h"
 #include "set/SetFileKey.h"
+#include "winbase.h"
+#include "winreg.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // The readers of the set file and of the plain configuration files.
 #include "set/CSet.h"
 
-#include "platform/kovplatform.h"
+#include "kov/kovplatform.h"
 #include "set/CDecimalText.h"
 #include "set/CLineReader.h"
 #include "set/CPathMacros.h"

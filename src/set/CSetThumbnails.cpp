@@ -1,7 +1,7 @@
 // The thumbnail records of the title entries.
 #include "set/CSet.h"
 
-#include "platform/kovplatform.h"
+#include "kov/kovplatform.h"
 #include "set/CDecimalText.h"
 #include "set/CKeyValueLine.h"
 #include "set/CLineReader.h"

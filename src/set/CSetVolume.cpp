@@ -3,7 +3,7 @@
 
 #include "set/CDiscProbe.h"
 
-#include "platform/winbase.h"
+#include "winbase.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // scrambles, it protects nothing; every reader and writer of set files takes it from here.
 #pragma once
 
-#include "platform/windef.h"
+#include "windef.h"
 
 constexpr BYTE SET_FILE_KEY = 0xA5;
 

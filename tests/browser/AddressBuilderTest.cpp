@@ -1,7 +1,7 @@
 // The internet address builder with a disc in a mapped drive and the prefix's registry.
 #include "PaneFixture.h"
 
-#include "platform/winreg.h"
+#include "winreg.h"
 
 #include <filesystem>
 

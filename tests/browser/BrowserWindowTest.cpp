@@ -1,7 +1,7 @@
 // The browser pane with the headless web control.
 #include "PaneFixture.h"
 
-#include "platform/exdisp.h"
+#include "exdisp.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "browser/CBrowserWindow.h"
 #include "browser/ChannelCommands.h"
 #include "framework/CRect.h"
-#include "platform/kovplatform.h"
-#include "platform/kovwebcontrol.h"
-#include "platform/kovwindows.h"
+#include "kov/kovplatform.h"
+#include "kov/kovwebcontrol.h"
+#include "kov/kovwindows.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Windows bound to framework objects: message tables, creation, destruction, controls.
 #include "framework/CWnd.h"
+#include "exdisp.h"
 #include "framework/COleException.h"
 #include "framework/CRect.h"
-#include "platform/exdisp.h"
-#include "platform/kovwindows.h"
+#include "kov/kovwindows.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // drive and nothing mounted until the test says otherwise, whatever the machine has.
 #pragma once
 
-#include "platform/kovplatform.h"
+#include "kov/kovplatform.h"
 #include "support/TempPrefix.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "DriveTestPrefix.h"
-#include "platform/direct.h"
-#include "platform/kovplatform.h"
-#include "platform/winbase.h"
-#include "platform/winreg.h"
+#include "direct.h"
+#include "kov/kovplatform.h"
+#include "winbase.h"
+#include "winreg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "DriveTestPrefix.h"
-#include "platform/direct.h"
-#include "platform/kovplatform.h"
-#include "platform/winbase.h"
+#include "direct.h"
+#include "kov/kovplatform.h"
+#include "winbase.h"
 
 #include <gtest/gtest.h>
 

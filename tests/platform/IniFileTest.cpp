@@ -1,6 +1,6 @@
-#include "platform/IniFile.h"
-#include "platform/winbase.h"
+#include "platform/files/IniFile.h"
 #include "support/TempPrefix.h"
+#include "winbase.h"
 
 #include <gtest/gtest.h>
 

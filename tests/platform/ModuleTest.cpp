@@ -1,6 +1,6 @@
-#include "platform/kovplatform.h"
-#include "platform/winbase.h"
+#include "kov/kovplatform.h"
 #include "support/TempPrefix.h"
+#include "winbase.h"
 
 #include <gtest/gtest.h>
 

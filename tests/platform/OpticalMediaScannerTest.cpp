@@ -1,4 +1,4 @@
-#include "platform/OpticalMediaScanner.h"
+#include "platform/drives/OpticalMediaScanner.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "platform/RegFileFormat.h"
-#include "platform/Cp1252.h"
-#include "platform/RegistryStore.h"
-#include "platform/RegistryText.h"
-#include "platform/winreg.h"
+#include "platform/registry/RegFileFormat.h"
+#include "platform/core/Cp1252.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/registry/RegistryText.h"
+#include "winreg.h"
 
 #include <gtest/gtest.h>
 

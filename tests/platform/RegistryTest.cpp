@@ -1,7 +1,7 @@
-#include "platform/RegistryPath.h"
-#include "platform/kovregistry.h"
-#include "platform/winreg.h"
+#include "kov/kovregistry.h"
+#include "platform/registry/RegistryPath.h"
 #include "support/TempPrefix.h"
+#include "winreg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/kovplatform.h"
+#include "kov/kovplatform.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>

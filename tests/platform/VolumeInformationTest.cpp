@@ -1,8 +1,8 @@
 // Volumes of drives that are folders, and drives with nothing to read.
-#include "platform/VolumeInformation.h"
+#include "platform/drives/VolumeInformation.h"
 #include "DriveTestPrefix.h"
-#include "platform/kovplatform.h"
-#include "platform/winbase.h"
+#include "kov/kovplatform.h"
+#include "winbase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Labels of real disc images made with genisoimage.
 #include "DriveTestPrefix.h"
-#include "platform/VolumeLabelReader.h"
-#include "platform/direct.h"
-#include "platform/kovplatform.h"
-#include "platform/winbase.h"
+#include "direct.h"
+#include "kov/kovplatform.h"
+#include "platform/drives/VolumeLabelReader.h"
+#include "winbase.h"
 
 #include <gtest/gtest.h>
 

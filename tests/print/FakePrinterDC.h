@@ -3,8 +3,8 @@
 // The journal outlives the context (DeleteDC destroys the context).
 #pragma once
 
-#include "platform/DeviceContext.h"
-#include "platform/TabStops.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/TabStops.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 // PrintDlgA without a display: the printer configured for the prefix, or a cancelled dialog.
-#include "platform/commdlg.h"
-#include "platform/kovprinting.h"
-#include "platform/wingdi.h"
+#include "commdlg.h"
+#include "kov/kovprinting.h"
 #include "support/TempPrefix.h"
+#include "wingdi.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The print job's page loop, its abort paths, the page range and the margins, with a printer
 // whose calls can be made to fail.
 #include "PrintTestSupport.h"
-#include "platform/kovplatform.h"
+#include "kov/kovplatform.h"
 #include "print/CPrintJob.h"
 #include "print/CPrinterSelection.h"
 #include "print/PrintTextFile.h"

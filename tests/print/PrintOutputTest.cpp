@@ -1,7 +1,7 @@
 // Real output: text files printed through the prefix's PDF printer, checked with poppler's
 // pdfinfo, pdftotext and pdftoppm; GTK's print dialog under Xvfb.
 #include "PrintTestSupport.h"
-#include "platform/Cp1252.h"
+#include "platform/core/Cp1252.h"
 #include "print/CPrinterSelection.h"
 #include "print/PrintTextFile.h"
 

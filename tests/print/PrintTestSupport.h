@@ -3,7 +3,7 @@
 #pragma once
 
 #include "FakePrinterDC.h"
-#include "platform/kovprinting.h"
+#include "kov/kovprinting.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>

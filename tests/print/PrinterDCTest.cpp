@@ -1,11 +1,11 @@
 // The cairo printer context: the font's measurements, clipping and visibility, the saved
 // states, and the documents it leaves in a PDF folder.
-#include "platform/PrinterDC.h"
-#include "platform/FontMetrics.h"
-#include "platform/PdfFolderPrinter.h"
-#include "platform/PrinterConfig.h"
-#include "platform/TabStops.h"
-#include "platform/kovprinting.h"
+#include "platform/gdi/PrinterDC.h"
+#include "kov/kovprinting.h"
+#include "platform/gdi/FontMetrics.h"
+#include "platform/gdi/PdfFolderPrinter.h"
+#include "platform/gdi/PrinterConfig.h"
+#include "platform/gdi/TabStops.h"
 #include "support/TempPrefix.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // SetPathName with the installation's registry values.
 #include "SetTestSupport.h"
 
-#include "platform/winreg.h"
+#include "winreg.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 
 #include "SetTestSupport.h"
 
-#include "platform/direct.h"
+#include "direct.h"
 
 #include <cstdlib>
 #include <map>

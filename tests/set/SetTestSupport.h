@@ -3,7 +3,7 @@
 // may arrange.
 #pragma once
 
-#include "platform/kovplatform.h"
+#include "kov/kovplatform.h"
 #include "set/CSet.h"
 #include "set/CSetFileCodec.h"
 #include "support/TempPrefix.h"

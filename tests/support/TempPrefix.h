@@ -3,7 +3,7 @@
 // and mounts stay out of sight.
 #pragma once
 
-#include "platform/kovplatform.h"
+#include "kov/kovplatform.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The authors' tool, run as authors run it.
 #include "RunProgram.h"
-#include "platform/winreg.h"
 #include "set/SetTestSupport.h"
+#include "winreg.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,9 +1,9 @@
 // Windows and messages on the GTK backend: real widgets, the queue drained by the GLib loop, and
 // painting through the window procedures. Needs a display (Xvfb).
-#include "platform/GtkSurface.h"
-#include "platform/kovwindows.h"
-#include "platform/winpaint.h"
-#include "platform/winuser.h"
+#include "kov/kovwindows.h"
+#include "platform/windows/GtkSurface.h"
+#include "winpaint.h"
+#include "winuser.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

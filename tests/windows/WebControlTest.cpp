@@ -1,9 +1,9 @@
 // The web browser control on the headless backend, and the address forms it reports.
-#include "platform/WebAddress.h"
-#include "platform/exdisp.h"
-#include "platform/kovwebcontrol.h"
-#include "platform/kovwindows.h"
-#include "platform/mshtmhst.h"
+#include "exdisp.h"
+#include "kov/kovwebcontrol.h"
+#include "kov/kovwindows.h"
+#include "mshtmhst.h"
+#include "platform/web/WebAddress.h"
 
 #include <gtest/gtest.h>
 

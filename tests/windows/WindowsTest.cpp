@@ -1,7 +1,7 @@
 // Windows and messages on the headless backend.
-#include "platform/kovwindows.h"
-#include "platform/winpaint.h"
-#include "platform/winuser.h"
+#include "kov/kovwindows.h"
+#include "winpaint.h"
+#include "winuser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "CAuthorSet.h"
 
-#include "platform/kovplatform.h"
+#include "kov/kovplatform.h"
 
 #include <filesystem>
 

@@ -1,0 +1,73 @@
+// A printer's device context: a 600 dpi page of the chosen paper in device units, drawn with
+// cairo into a PDF document that the destination takes over at EndDoc.
+#pragma once
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/FontMetrics.h"
+#include "platform/gdi/PaperSize.h"
+#include "platform/gdi/PrintDestination.h"
+
+#include <cairo.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kov {
+
+class PrinterDC : public DeviceContext {
+public:
+    PrinterDC(PaperSize paper, std::unique_ptr<PrintDestination> destination);
+    // A document still open is discarded: its work file is removed.
+    ~PrinterDC() override;
+
+    int GetDeviceCaps(int index) override;
+    int SetMapMode(int mode) override;
+    BOOL DPtoLP(LPPOINT points, int count) override;
+    int SaveDC() override;
+    BOOL RestoreDC(int savedDC) override;
+    int IntersectClipRect(int left, int top, int right, int bottom) override;
+    BOOL RectVisible(const RECT& rect) override;
+    HGDIOBJ SelectObject(HGDIOBJ object) override;
+    BOOL GetTextMetrics(TEXTMETRICA& metrics) override;
+    BOOL GetCharWidth(UINT first, UINT last, INT* widths) override;
+    DWORD GetTabbedTextExtent(LPCSTR text, int count, int tabPositions,
+                              const INT* tabStops) override;
+    LONG TabbedTextOut(int x, int y, LPCSTR text, int count, int tabPositions, const INT* tabStops,
+                       int tabOrigin) override;
+    int StartDoc(const DOCINFOA& info) override;
+    int StartPage() override;
+    int EndPage() override;
+    int EndDoc() override;
+
+    // The clip of the cairo context of the open document, in device units (for tests).
+    bool CairoClipExtents(double& x1, double& y1, double& x2, double& y2) const;
+
+private:
+    // What SaveDC saves and RestoreDC brings back.
+    struct State {
+        int mapMode;
+        RECT clip; // device units; empty when nothing is visible
+        HGDIOBJ font;
+    };
+
+    int DefaultTabDistance() const;
+    // The pen position after each byte of text drawn from x, with tabs expanded.
+    std::vector<int> PenPositions(int x, LPCSTR text, int count, int tabPositions,
+                                  const INT* tabStops, int tabOrigin) const;
+    void DrawGlyphs(int x, int y, LPCSTR text, int count, const std::vector<int>& pens);
+    void CloseDocument();
+
+    const FontMetrics& m_font;
+    PaperSize m_paper;
+    std::unique_ptr<PrintDestination> m_destination;
+    State m_state;
+    std::vector<State> m_saved;
+
+    cairo_surface_t* m_surface = nullptr;
+    cairo_t* m_cr = nullptr;
+    std::string m_workFile;
+    std::string m_docName;
+    bool m_pageOpen = false;
+};
+
+} // namespace kov

@@ -1,0 +1,46 @@
+// Linux-side settings of windows and messages: which backend shows the windows, and what tests
+// need to drive and inspect them.
+//
+// Backends:
+// - Headless (the default): windows live in memory only; posted messages wait in the thread's
+//   queue until the program pumps it (PumpMessages, PeekMessageA, GetMessageA).
+// - Gtk: every window is a GTK widget; the first window without a parent becomes a top-level
+//   GTK window. The queue is drained from the GLib main loop once the event that posted has
+//   returned. GTK is initialised on the calling thread if the program has not done so; that
+//   thread runs the GLib main loop.
+// The backend is chosen once, before the first window is created.
+#pragma once
+
+#include "winpaint.h"
+#include "winuser.h"
+
+#include <vector>
+
+namespace kov {
+
+enum class WindowBackend { Headless, Gtk };
+
+// Selects the backend; false (and no change) while windows exist, or when GTK cannot open a
+// display.
+bool SelectWindowBackend(WindowBackend backend);
+WindowBackend CurrentWindowBackend();
+
+// Dispatches the posted messages of this thread's queue, including the ones that handlers post
+// meanwhile, until the queue is empty; with the GTK backend it also runs pending GLib events.
+// Returns the number of messages dispatched.
+int PumpMessages();
+// Number of messages waiting in this thread's queue.
+int PendingMessageCount();
+
+// One FillRect on a window's device context.
+struct PaintedFill {
+    RECT rect;
+    COLORREF color;
+};
+// The fills made on a device context since GetDC or BeginPaint.
+std::vector<PaintedFill> PaintedFills(HDC hdc);
+
+// Number of live windows; for tests that check that destruction frees everything.
+int WindowCount();
+
+} // namespace kov

@@ -1,0 +1,92 @@
+// Graphics device interface: the subset the system uses to print text on a printer context.
+#pragma once
+
+#include "windef.h"
+
+// GetDeviceCaps indexes.
+constexpr int HORZSIZE = 4;        // width in millimetres
+constexpr int VERTSIZE = 6;        // height in millimetres
+constexpr int HORZRES = 8;         // printable width in device pixels
+constexpr int VERTRES = 10;        // printable height in device pixels
+constexpr int LOGPIXELSX = 88;     // pixels per inch across
+constexpr int LOGPIXELSY = 90;     // pixels per inch down
+constexpr int PHYSICALWIDTH = 110; // paper width in device pixels
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112; // first printable pixel from the paper's edge
+constexpr int PHYSICALOFFSETY = 113;
+
+// Mapping modes.
+constexpr int MM_TEXT = 1;
+
+// Region types returned by the clipping operations.
+constexpr int ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
+
+// Stock objects.
+constexpr int DEVICE_DEFAULT_FONT = 14;
+
+// Font metrics in logical units.
+struct TEXTMETRICA {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+using LPTEXTMETRICA = TEXTMETRICA*;
+
+// Document record of StartDocA. The members are those of Windows; with 8-byte pointers the record
+// is 40 bytes here instead of 20, so callers set cbSize to sizeof(DOCINFOA).
+struct DOCINFOA {
+    int cbSize;
+    LPCSTR lpszDocName;
+    LPCSTR lpszOutput;
+    LPCSTR lpszDatatype;
+    DWORD fwType;
+};
+
+int GetDeviceCaps(HDC hdc, int index);
+// Returns the mode it replaces, or 0 on failure. Only MM_TEXT is supported.
+int SetMapMode(HDC hdc, int mode);
+BOOL DPtoLP(HDC hdc, LPPOINT points, int count);
+// Returns the new save level (1 for the first save), or 0 on failure.
+int SaveDC(HDC hdc);
+// A negative level counts back from the newest saved state; a positive one names a level.
+BOOL RestoreDC(HDC hdc, int savedDC);
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+BOOL RectVisible(HDC hdc, const RECT* rect);
+HGDIOBJ GetStockObject(int object);
+// Returns the object it replaces, or null when the object cannot be selected.
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
+BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics);
+BOOL GetCharWidthA(HDC hdc, UINT first, UINT last, INT* widths);
+// Width in the low word, height in the high word.
+DWORD GetTabbedTextExtentA(HDC hdc, LPCSTR text, int count, int tabPositions, const INT* tabStops);
+// Width in the low word, height in the high word; 0 on failure.
+LONG TabbedTextOutA(HDC hdc, int x, int y, LPCSTR text, int count, int tabPositions,
+                    const INT* tabStops, int tabOrigin);
+// A positive job identifier, or 0 (or less) on failure.
+int StartDocA(HDC hdc, const DOCINFOA* info);
+int StartPage(HDC hdc);
+int EndPage(HDC hdc);
+int EndDoc(HDC hdc);
+BOOL DeleteDC(HDC hdc);
+
+BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);

@@ -1,0 +1,31 @@
+// The web control without a web engine: a page is only its address. Every navigation raises
+// BeforeNavigate and, unless cancelled, finishes at once with a new document and
+// NavigateComplete.
+#pragma once
+
+#include "platform/web/WebBrowserControl.h"
+
+namespace kov::detail {
+
+class HeadlessBrowserControl : public WebBrowserControl {
+public:
+    HeadlessBrowserControl() = default;
+
+    void FollowLink(const std::string& url) override;
+    ContextMenuResult RightClick(int x, int y, int timeoutMs) override;
+    void Crash() override;
+
+protected:
+    HRESULT Attach() override { return S_OK; }
+    void Detach() override {}
+    HRESULT Load(const std::string& url) override;
+    HRESULT Reload() override;
+    HRESULT StopLoading() override { return S_OK; }
+    std::string CurrentAddress() override { return m_location; }
+    void Resize(int, int) override {}
+
+private:
+    std::string m_location;
+};
+
+} // namespace kov::detail

@@ -1,0 +1,164 @@
+#include "platform/windows/GtkSurface.h"
+#include "kov/kovwindows.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+namespace kov::detail {
+
+namespace {
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer hWnd) {
+    PaintFromBackend(static_cast<HWND>(hWnd), cr);
+    return FALSE; // the layout goes on drawing its children
+}
+
+gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer hWnd) {
+    CloseFromBackend(static_cast<HWND>(hWnd));
+    return TRUE; // the window goes away through DestroyWindow, not through GTK
+}
+
+} // namespace
+
+std::unique_ptr<GtkSurface> GtkSurface::Open() {
+    if (!gtk_init_check(nullptr, nullptr)) {
+        return nullptr;
+    }
+    return std::unique_ptr<GtkSurface>(new GtkSurface);
+}
+
+GtkSurface::~GtkSurface() {
+    g_idle_remove_by_data(this);
+}
+
+void GtkSurface::Create(HWND hWnd, HWND parent, const RECT& rect) {
+    GtkWidget* layout = gtk_layout_new(nullptr, nullptr);
+    gtk_widget_set_size_request(layout, rect.right - rect.left, rect.bottom - rect.top);
+    gtk_widget_set_app_paintable(layout, TRUE);
+    g_signal_connect(layout, "draw", G_CALLBACK(OnDraw), hWnd);
+    GtkWidget* toplevel = nullptr;
+    auto parentIt = m_windows.find(parent);
+    if (parentIt != m_windows.end()) {
+        gtk_layout_put(GTK_LAYOUT(parentIt->second.layout), layout, rect.left, rect.top);
+    } else {
+        toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_default_size(GTK_WINDOW(toplevel), std::max<LONG>(rect.right - rect.left, 1),
+                                    std::max<LONG>(rect.bottom - rect.top, 1));
+        gtk_window_move(GTK_WINDOW(toplevel), rect.left, rect.top);
+        gtk_container_add(GTK_CONTAINER(toplevel), layout);
+        g_signal_connect(toplevel, "delete-event", G_CALLBACK(OnDeleteEvent), hWnd);
+    }
+    m_windows[hWnd] = NativeWindow{layout, toplevel};
+}
+
+void GtkSurface::Destroy(HWND hWnd) {
+    auto it = m_windows.find(hWnd);
+    if (it == m_windows.end()) {
+        return;
+    }
+    g_signal_handlers_disconnect_by_data(it->second.layout, hWnd);
+    if (it->second.toplevel != nullptr) {
+        g_signal_handlers_disconnect_by_data(it->second.toplevel, hWnd);
+        gtk_widget_destroy(it->second.toplevel);
+    } else {
+        gtk_widget_destroy(it->second.layout);
+    }
+    m_windows.erase(it);
+}
+
+void GtkSurface::Move(HWND hWnd, const RECT& rect) {
+    auto it = m_windows.find(hWnd);
+    if (it == m_windows.end()) {
+        return;
+    }
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (it->second.toplevel != nullptr) {
+        gtk_window_move(GTK_WINDOW(it->second.toplevel), rect.left, rect.top);
+        gtk_window_resize(GTK_WINDOW(it->second.toplevel), std::max(width, 1), std::max(height, 1));
+    } else {
+        GtkWidget* parent = gtk_widget_get_parent(it->second.layout);
+        if (GTK_IS_LAYOUT(parent)) {
+            gtk_layout_move(GTK_LAYOUT(parent), it->second.layout, rect.left, rect.top);
+        }
+    }
+    gtk_widget_set_size_request(it->second.layout, width, height);
+}
+
+void GtkSurface::Show(HWND hWnd, bool visible) {
+    auto it = m_windows.find(hWnd);
+    if (it == m_windows.end()) {
+        return;
+    }
+    if (visible) {
+        gtk_widget_show(it->second.layout);
+        if (it->second.toplevel != nullptr) {
+            gtk_widget_show(it->second.toplevel);
+        }
+    } else {
+        gtk_widget_hide(it->second.toplevel != nullptr ? it->second.toplevel : it->second.layout);
+    }
+}
+
+void GtkSurface::Focus(HWND hWnd) {
+    auto it = m_windows.find(hWnd);
+    if (it == m_windows.end()) {
+        return;
+    }
+    gtk_widget_set_can_focus(it->second.layout, TRUE);
+    gtk_widget_grab_focus(it->second.layout);
+}
+
+void GtkSurface::Invalidate(HWND hWnd) {
+    auto it = m_windows.find(hWnd);
+    if (it != m_windows.end()) {
+        gtk_widget_queue_draw(it->second.layout);
+    }
+}
+
+void GtkSurface::Fill(void* target, const RECT& rect, COLORREF color) {
+    auto* cr = static_cast<cairo_t*>(target);
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                         ((color >> 16) & 0xFF) / 255.0);
+    cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void GtkSurface::MessagePosted() {
+    if (!m_drainScheduled.exchange(true)) {
+        g_idle_add(&GtkSurface::DrainIdle, this);
+    }
+}
+
+int GtkSurface::DrainIdle(void* self) {
+    static_cast<GtkSurface*>(self)->m_drainScheduled = false;
+    DrainPostedMessages();
+    return G_SOURCE_REMOVE;
+}
+
+bool GtkSurface::RunPendingEvents() {
+    bool ran = false;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+        ran = true;
+    }
+    return ran;
+}
+
+bool GtkSurface::WaitForEvent() {
+    g_main_context_iteration(nullptr, TRUE);
+    return true;
+}
+
+GtkWidget* GtkSurface::WidgetOf(HWND hWnd) const {
+    auto it = m_windows.find(hWnd);
+    return it != m_windows.end() ? it->second.layout : nullptr;
+}
+
+GtkSurface* CurrentGtkSurface() {
+    return dynamic_cast<GtkSurface*>(CurrentSurface());
+}
+
+} // namespace kov::detail

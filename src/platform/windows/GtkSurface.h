@@ -1,0 +1,52 @@
+// The GTK 3 window backend. Every window is a GtkLayout: children are placed in their parent's
+// layout at their rectangle and clipped by it; a window without a parent gets a top-level
+// GtkWindow around its layout. Posted messages are drained from a GLib idle source, so they
+// are handled after the event that posted them has returned.
+#pragma once
+
+#include "platform/windows/WindowSurface.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+using GtkWidget = struct _GtkWidget;
+
+namespace kov::detail {
+
+class GtkSurface : public WindowSurface {
+public:
+    // Null when GTK cannot open a display.
+    static std::unique_ptr<GtkSurface> Open();
+    ~GtkSurface() override;
+
+    void Create(HWND hWnd, HWND parent, const RECT& rect) override;
+    void Destroy(HWND hWnd) override;
+    void Move(HWND hWnd, const RECT& rect) override;
+    void Show(HWND hWnd, bool visible) override;
+    void Focus(HWND hWnd) override;
+    void Invalidate(HWND hWnd) override;
+    void Fill(void* target, const RECT& rect, COLORREF color) override;
+    void MessagePosted() override;
+    bool RunPendingEvents() override;
+    bool WaitForEvent() override;
+
+    // The layout widget of a window, for native children such as a web view; null if none.
+    GtkWidget* WidgetOf(HWND hWnd) const;
+
+private:
+    GtkSurface() = default;
+    static int DrainIdle(void* self);
+
+    struct NativeWindow {
+        GtkWidget* layout;
+        GtkWidget* toplevel; // null for a child window
+    };
+    std::map<HWND, NativeWindow> m_windows;
+    std::atomic<bool> m_drainScheduled = false; // posting may come from another thread
+};
+
+// The GTK surface in use, or null with the headless backend.
+GtkSurface* CurrentGtkSurface();
+
+} // namespace kov::detail

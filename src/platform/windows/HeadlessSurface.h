@@ -1,0 +1,25 @@
+// The headless window backend: windows exist only in the window table; nothing is shown and
+// posted messages wait until the program pumps its queue.
+#pragma once
+
+#include "platform/windows/WindowSurface.h"
+
+namespace kov::detail {
+
+class HeadlessSurface : public WindowSurface {
+public:
+    HeadlessSurface() = default;
+
+    void Create(HWND, HWND, const RECT&) override {}
+    void Destroy(HWND) override {}
+    void Move(HWND, const RECT&) override {}
+    void Show(HWND, bool) override {}
+    void Focus(HWND) override {}
+    void Invalidate(HWND) override {}
+    void Fill(void*, const RECT&, COLORREF) override {}
+    void MessagePosted() override {}
+    bool RunPendingEvents() override { return false; }
+    bool WaitForEvent() override { return false; }
+};
+
+} // namespace kov::detail

@@ -1,0 +1,51 @@
+// What a window backend does for the window table: show windows somewhere and wake the thread
+// when a message is posted. The table itself (handles, classes, queues) is backend-neutral.
+#pragma once
+
+#include "winpaint.h"
+#include "winuser.h"
+
+namespace kov::detail {
+
+class WindowSurface {
+public:
+    virtual ~WindowSurface() = default;
+
+    virtual void Create(HWND hWnd, HWND parent, const RECT& rect) = 0;
+    virtual void Destroy(HWND hWnd) = 0;
+    virtual void Move(HWND hWnd, const RECT& rect) = 0;
+    virtual void Show(HWND hWnd, bool visible) = 0;
+    virtual void Focus(HWND hWnd) = 0;
+    virtual void Invalidate(HWND hWnd) = 0;
+    // Paints a rectangle on the native drawing target of a device context (null: none).
+    virtual void Fill(void* target, const RECT& rect, COLORREF color) = 0;
+    // A message was posted to the queue of the calling thread, or of another one.
+    virtual void MessagePosted() = 0;
+    // Runs what is pending in the backend's own event loop; true if anything ran.
+    virtual bool RunPendingEvents() = 0;
+    // Blocks until the backend has handled at least one event of its own loop; false when the
+    // backend has no loop and the caller must wait for posted messages instead.
+    virtual bool WaitForEvent() = 0;
+
+protected:
+    WindowSurface() = default;
+
+public:
+    WindowSurface(const WindowSurface&) = delete;
+    WindowSurface& operator=(const WindowSurface&) = delete;
+};
+
+WindowSurface* CurrentSurface();
+
+// For the backends: calls made back into the window table.
+void DrainPostedMessages();
+void PaintFromBackend(HWND hWnd, void* target);
+void CloseFromBackend(HWND hWnd);
+
+// For painting: the erase flag that InvalidateRect sets and BeginPaint takes, and the
+// background brush of the window's class.
+bool TakeEraseFlag(HWND hWnd);
+void MarkForErase(HWND hWnd);
+HBRUSH ClassBackground(HWND hWnd);
+
+} // namespace kov::detail
