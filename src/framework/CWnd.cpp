@@ -31,8 +31,6 @@ struct CurrentMessage {
 };
 thread_local std::vector<CurrentMessage> currentMessages;
 
-constexpr char kDefaultClass[] = "AfxWnd";
-
 } // namespace
 
 LPCSTR AfxRegisterWndClass(UINT classStyle, HBRUSH background) {
