@@ -569,6 +569,8 @@ TEST_F(Registry, AWriteKeepsTheFilesModeAndOwnerAndWritesThroughALink) {
         if (!c.link.empty()) {
             fs::create_symlink(c.link, RegistryFile());
         }
+        // A dead writer's copy lies where writers make theirs: beside the final target.
+        kovtest::TempPrefix::WriteFile(c.target + ".tmp-Dead00", "stale");
 
         ASSERT_EQ(SetString(Create(HKEY_LOCAL_MACHINE, kMainKey), "CD Path", "e:"), ERROR_SUCCESS);
         EXPECT_NE(ReadFile(c.target).find("\"CD Path\"=\"e:\""), std::string::npos);
