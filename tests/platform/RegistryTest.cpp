@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -456,6 +458,143 @@ TEST_F(Registry, TwoWriterProcessesLoseNoChange) {
         }
     }
     EXPECT_TRUE(leftovers.empty()) << leftovers.front();
+}
+
+namespace fs = std::filesystem;
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The registry's temporary files in a folder.
+std::vector<std::string> TemporaryFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : NamesIn(folder)) {
+        if (name.find(".tmp-") != std::string::npos) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST_F(Registry, AWriteRemovesTheTemporaryFilesOfKilledWriters) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, kMainKey);
+    ASSERT_EQ(SetString(key, "CD Path", "d:"), ERROR_SUCCESS);
+    const std::string folder = prefix.Prefix();
+    const std::string copy = ReadFile(RegistryFile());
+    // What writers killed before their rename leave: full copies under a temporary name.
+    for (const char* stale : {"system.reg.tmp-a1B2c3", "system.reg.tmp-ZZZZZZ"}) {
+        kovtest::TempPrefix::WriteFile(folder + "/" + stale, copy);
+    }
+    // Whatever only looks like one stays.
+    const std::vector<std::string> alike = {"system.reg.backup", "system.reg.tmp-abc",
+                                            "system.reg.tmp-abcdefg", "system.reg.tmp-ab.def",
+                                            "other.reg.tmp-a1B2c3"};
+    for (const std::string& name : alike) {
+        kovtest::TempPrefix::WriteFile(folder + "/" + name, copy);
+    }
+    fs::create_directory(folder + "/system.reg.tmp-Dir123");
+    const std::string linked = kovtest::TempPrefix::WriteFile(prefix.Scratch() + "/kept", copy);
+    fs::create_symlink(linked, folder + "/system.reg.tmp-Lnk123");
+    const std::vector<std::string> before = NamesIn(folder);
+
+    ASSERT_EQ(SetString(key, "CD Path", "e:"), ERROR_SUCCESS);
+    std::vector<std::string> expected;
+    for (const std::string& name : before) {
+        if (name != "system.reg.tmp-a1B2c3" && name != "system.reg.tmp-ZZZZZZ") {
+            expected.push_back(name);
+        }
+    }
+    EXPECT_EQ(NamesIn(folder), expected);
+    EXPECT_EQ(ReadFile(linked), copy);
+    EXPECT_EQ(QueryString(key, "CD Path"), "e:");
+}
+
+TEST_F(Registry, ARegistryFileThatIsAPipeIsRefusedWithoutWaiting) {
+    fs::create_directories(prefix.Prefix());
+    ASSERT_EQ(mkfifo(RegistryFile().c_str(), 0644), 0);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kMainKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_REGISTRY_IO_FAILED);
+    EXPECT_TRUE(fs::is_fifo(RegistryFile()));
+}
+
+TEST_F(Registry, AWriteKeepsTheFilesModeAndOwnerAndWritesThroughALink) {
+    const std::string elsewhere = prefix.Scratch() + "/elsewhere";
+    struct Case {
+        const char* what;
+        std::string link;       // what system.reg links to; "" for a plain file
+        std::string secondLink; // what elsewhere/link.reg links to, when the first link is it
+        std::string target;     // the file that holds the registry
+        bool targetExists;
+        mode_t mode; // of the existing file, and so after the write
+    };
+    const Case cases[] = {
+        {"a private file", "", "", RegistryFile(), true, 0600},
+        {"a group-readable file", "", "", RegistryFile(), true, 0640},
+        {"an absolute link", elsewhere + "/real.reg", "", elsewhere + "/real.reg", true, 0600},
+        {"a relative link", "../elsewhere/real.reg", "", elsewhere + "/real.reg", true, 0644},
+        {"a link to a link", elsewhere + "/link.reg", "real.reg", elsewhere + "/real.reg", true,
+         0600},
+        {"a dangling link", elsewhere + "/new.reg", "", elsewhere + "/new.reg", false, 0644},
+    };
+    // Root can give the file to someone else; anyone else can only keep it.
+    const bool root = geteuid() == 0;
+    const uid_t owner = root ? 4321 : geteuid();
+    const gid_t group = root ? 4321 : getegid();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kov::ResetRegistryState();
+        opened.clear();
+        fs::remove(RegistryFile());
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        if (c.targetExists) {
+            kovtest::TempPrefix::WriteFile(c.target, "Windows Registry Editor Version 5.00\r\n");
+            ASSERT_EQ(chmod(c.target.c_str(), c.mode), 0);
+            ASSERT_EQ(chown(c.target.c_str(), owner, group), 0);
+        }
+        if (!c.secondLink.empty()) {
+            fs::create_symlink(c.secondLink, elsewhere + "/link.reg");
+        }
+        if (!c.link.empty()) {
+            fs::create_symlink(c.link, RegistryFile());
+        }
+        // A dead writer's copy lies where writers make theirs: beside the final target.
+        kovtest::TempPrefix::WriteFile(c.target + ".tmp-Dead00", "stale");
+
+        ASSERT_EQ(SetString(Create(HKEY_LOCAL_MACHINE, kMainKey), "CD Path", "e:"), ERROR_SUCCESS);
+        EXPECT_NE(ReadFile(c.target).find("\"CD Path\"=\"e:\""), std::string::npos);
+        EXPECT_EQ(fs::is_symlink(RegistryFile()), !c.link.empty());
+        if (!c.link.empty()) {
+            EXPECT_EQ(fs::read_symlink(RegistryFile()), c.link);
+        }
+        if (!c.secondLink.empty()) {
+            EXPECT_EQ(fs::read_symlink(elsewhere + "/link.reg"), c.secondLink);
+        }
+        struct stat st {};
+        ASSERT_EQ(lstat(c.target.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+        if (c.targetExists) {
+            EXPECT_EQ(st.st_uid, owner);
+            EXPECT_EQ(st.st_gid, group);
+        }
+        EXPECT_EQ(TemporaryFilesIn(prefix.Prefix()), std::vector<std::string>{});
+        EXPECT_EQ(TemporaryFilesIn(elsewhere), std::vector<std::string>{});
+        kov::ResetRegistryState();
+        opened.clear();
+        EXPECT_EQ(QueryString(Open(HKEY_LOCAL_MACHINE, kMainKey), "CD Path"), "e:");
+    }
 }
 
 std::string RandomBytes(std::size_t n) {

@@ -3,11 +3,13 @@
 #include "set/SetTestSupport.h"
 #include "winreg.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -52,8 +54,9 @@ protected:
 };
 
 TEST_F(Kovset, DecodeOfEncodeGivesTheInputBack) {
+    // Every byte but those encode removes (carriage returns and NULs) and the line feed.
     std::string allBytes;
-    for (int c = 0; c < 256; ++c) {
+    for (int c = 1; c < 256; ++c) {
         if (c != '\n' && c != '\r') {
             allBytes.push_back(static_cast<char>(c));
         }
@@ -66,7 +69,6 @@ TEST_F(Kovset, DecodeOfEncodeGivesTheInputBack) {
         "name=x\n[VIDEO]\nlabel=y\n",
         std::string(259, 'x') + "\nk=v\n",
         std::string(260, 'y'),
-        std::string("k=a\0b\n\0\n", 9),
         allBytes + "\n" + allBytes,
     };
     for (const std::string& input : inputs) {
@@ -81,7 +83,7 @@ TEST_F(Kovset, DecodeOfEncodeGivesTheInputBack) {
             const int length = static_cast<int>(random() % 260);
             for (int i = 0; i < length; ++i) {
                 char c = static_cast<char>(random() % 256);
-                input.push_back(c == '\n' || c == '\r' ? 'z' : c);
+                input.push_back(c == '\n' || c == '\r' || c == '\0' ? 'z' : c);
             }
             input.push_back('\n');
         }
@@ -125,17 +127,186 @@ TEST_F(Kovset, EncodeRefusesLinesTheReadersCannotReadBack) {
     }
 }
 
-TEST_F(Kovset, EncodeStripsCarriageReturnsWithAWarning) {
-    WriteBytes(setFolder / "in.txt", "a=b\r\nc=d\r\n");
-    const ProgramResult r =
-        Run({"encode", (setFolder / "in.txt").string(), (setFolder / "out.set").string()});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("warning"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("line 1"), std::string::npos) << r.err;
-    ASSERT_EQ(
-        Run({"decode", (setFolder / "out.set").string(), (setFolder / "back.txt").string()}).status,
-        0);
-    EXPECT_EQ(ReadBytes(setFolder / "back.txt"), "a=b\nc=d\n");
+TEST_F(Kovset, EncodeRemovesWhatTheReadersWouldMisreadWithAWarning) {
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string decoded;
+        std::vector<std::string> warnings; // each must appear on stderr
+    };
+    const Case cases[] = {
+        {"carriage returns",
+         "a=b\r\nc=d\r\n",
+         "a=b\nc=d\n",
+         {"warning", "2 carriage return(s), the first on line 1"}},
+        // The readers would end the value at the NUL.
+        {"NUL bytes",
+         std::string("a=b\nk=x\0y\n\0\n", 12),
+         "a=b\nk=xy\n\n",
+         {"warning", "2 NUL byte(s), the first on line 2"}},
+        {"both",
+         std::string("\0a=b\r\n", 6),
+         "a=b\n",
+         {"1 carriage return(s), the first on line 1", "1 NUL byte(s), the first on line 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(setFolder / "in.txt", c.input);
+        const ProgramResult r =
+            Run({"encode", (setFolder / "in.txt").string(), (setFolder / "out.set").string()});
+        EXPECT_EQ(r.status, 0);
+        for (const std::string& warning : c.warnings) {
+            EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
+        }
+        ASSERT_EQ(
+            Run({"decode", (setFolder / "out.set").string(), (setFolder / "back.txt").string()})
+                .status,
+            0);
+        EXPECT_EQ(ReadBytes(setFolder / "back.txt"), c.decoded);
+    }
+}
+
+// A plain text of some 20 KB, far past the file-size limit the tests set.
+std::string LongPlainText() {
+    std::string plain;
+    for (int i = 0; i < 100; ++i) {
+        plain += "key_" + std::to_string(i) + "=" + std::string(200, 'v') + "\n";
+    }
+    return plain;
+}
+
+// The names in a folder that are not `except`.
+std::vector<std::string> OtherNames(const fs::path& folder,
+                                    const std::vector<std::string>& except) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(except.begin(), except.end(), name) == except.end()) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST_F(Kovset, ACommandMayWriteOverItsOwnInput) {
+    const std::string plain = LongPlainText();
+    const fs::path file = setFolder / "x";
+    WriteBytes(file, plain);
+    ASSERT_EQ(Run({"encode", file.string(), file.string()}).status, 0);
+    EXPECT_TRUE(ReadBytes(file) == settest::ScrambleAsIs(plain));
+    const ProgramResult r = Run({"decode", file.string(), file.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ReadBytes(file) == plain);
+    EXPECT_EQ(OtherNames(setFolder, {"x"}), std::vector<std::string>{});
+}
+
+TEST_F(Kovset, AFailedWriteLeavesTheOldOutputAsItWas) {
+    // A file-size limit fails the write part way, as a full disk does.
+    const std::string plain = LongPlainText();
+    const std::string scrambled = settest::ScrambleAsIs(plain);
+    const std::string oldOutput = settest::ScrambleAsIs("name=old\n");
+    struct Case {
+        const char* command;
+        std::string input;
+        bool outputIsInput;
+    };
+    const Case cases[] = {
+        {"encode", plain, false},
+        {"decode", scrambled, false},
+        {"decode", scrambled, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.outputIsInput ? " onto its input" : ""));
+        const fs::path in = setFolder / "in";
+        const fs::path out = c.outputIsInput ? in : setFolder / "out";
+        WriteBytes(out, oldOutput);
+        WriteBytes(in, c.input);
+        const std::string before = ReadBytes(out);
+        const ProgramResult r =
+            RunProgram(KOVSET_PATH, {c.command, in.string(), out.string()}, {.fileSize = 4096});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("cannot write " + out.string()), std::string::npos) << r.err;
+        const std::string after = ReadBytes(out);
+        EXPECT_TRUE(after == before)
+            << "the old output was replaced by " << after.size() << " bytes";
+        EXPECT_EQ(OtherNames(setFolder, {"in", "out"}), std::vector<std::string>{});
+    }
+}
+
+TEST_F(Kovset, TheOutputKeepsItsModeAndItsLink) {
+    WriteBytes(setFolder / "in.txt", "name=new\n");
+    const std::string expected = settest::ScrambleAsIs("name=new\n");
+    const fs::path out = setFolder / "out.set";
+
+    WriteBytes(out, "old");
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(Run({"encode", (setFolder / "in.txt").string(), out.string()}).status, 0);
+    EXPECT_EQ(ReadBytes(out), expected);
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // Written through the link, the link kept; the temporary file lies beside the target.
+    fs::remove(out);
+    WriteBytes(setFolder / "elsewhere" / "target.set", "old");
+    fs::create_symlink("elsewhere/target.set", out);
+    ASSERT_EQ(Run({"encode", (setFolder / "in.txt").string(), out.string()}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(out));
+    EXPECT_EQ(fs::read_symlink(out), "elsewhere/target.set");
+    EXPECT_EQ(ReadBytes(setFolder / "elsewhere" / "target.set"), expected);
+    EXPECT_EQ(OtherNames(setFolder / "elsewhere", {"target.set"}), std::vector<std::string>{});
+
+    // A new file gets the usual mode.
+    const mode_t mask = umask(022);
+    umask(mask);
+    fs::remove(out);
+    ASSERT_EQ(Run({"encode", (setFolder / "in.txt").string(), out.string()}).status, 0);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(out).permissions() & fs::perms::all), 0666 & ~mask);
+}
+
+TEST_F(Kovset, AnOutputThatIsADeviceIsWrittenWhereItIs) {
+    WriteBytes(setFolder / "in.set", settest::ScrambleAsIs("name=x\n"));
+    const ProgramResult toNull = Run({"decode", (setFolder / "in.set").string(), "/dev/null"});
+    EXPECT_EQ(toNull.status, 0) << toNull.err;
+    const ProgramResult toFull = Run({"decode", (setFolder / "in.set").string(), "/dev/full"});
+    EXPECT_EQ(toFull.status, 1);
+    EXPECT_NE(toFull.err.find("cannot write /dev/full"), std::string::npos) << toFull.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(Kovset, AFolderOrAPipeIsNoSetFile) {
+    const fs::path folder = setFolder / "adir";
+    const fs::path pipe = setFolder / "apipe";
+    fs::create_directories(folder);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const fs::path existing = setFolder / "existing.set";
+    const std::string kept = settest::ScrambleAsIs("name=kept\n");
+    WriteBytes(setFolder / "in.txt", "name=x\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string errText;
+    };
+    const Case cases[] = {
+        {{"encode", folder, existing}, "cannot read " + folder.string() + ": a folder"},
+        {{"decode", folder, existing}, "cannot read " + folder.string() + ": a folder"},
+        {{"encode", pipe, existing}, "cannot read " + pipe.string() + ": not a regular file"},
+        {{"list", folder}, "cannot read " + folder.string() + ": a folder"},
+        {{"get", folder, "name"}, "cannot read " + folder.string() + ": a folder"},
+        {{"check", folder}, "cannot read " + folder.string() + ": a folder"},
+        {{"check", pipe}, "cannot read " + pipe.string() + ": not a regular file"},
+        {{"encode", setFolder / "in.txt", folder},
+         "cannot write " + folder.string() + ": a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        WriteBytes(existing, kept);
+        const ProgramResult r = Run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.errText), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadBytes(existing), kept);
+        EXPECT_TRUE(fs::is_directory(folder));
+    }
 }
 
 TEST_F(Kovset, GetAgreesWithTheSetOnEveryKeyOfTheDemo) {
@@ -274,7 +445,8 @@ TEST_F(Kovset, CheckFindsWhatTheReadersSwallow) {
 TEST_F(Kovset, TheDemoSetIsClean) {
     const ProgramResult r = Run({"check", DEMO_SET, "--install-path", "C:\\Program Files\\H\\"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, std::string(DEMO_SET) + ": no problems found\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(Kovset, CommandLineErrors) {

@@ -1,14 +1,13 @@
 // kovset: the set-file tool for disc-set authors.
 #include "CAuthorSet.h"
 #include "CSetCheck.h"
+#include "CWholeFile.h"
 #include "set/CSetFileCodec.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,24 +46,46 @@ int Failure(const std::string& message) {
     return kExitFailure;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
+std::optional<std::string> ReadInput(const std::string& path, int& status) {
+    std::string error;
+    std::optional<std::string> bytes = CWholeFile::Read(path, error);
+    if (!bytes) {
+        status = Failure("cannot read " + path + ": " + error);
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return content.str();
+    return bytes;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+int WriteOutput(const std::string& path, const std::string& bytes) {
+    std::string error;
+    if (!CWholeFile::Replace(path, bytes, error)) {
+        return Failure("cannot write " + path + ": " + error);
+    }
+    return kExitOk;
+}
+
+// The text without its NUL bytes, which would end a value for the readers, and the warning
+// that says so (empty when there were none): the same treatment as carriage returns get.
+std::string WithoutNulBytes(const std::string& plain, std::string& warning) {
+    std::string kept;
+    kept.reserve(plain.size());
+    std::size_t removed = 0;
+    std::size_t line = 1;
+    std::size_t firstLine = 0;
+    for (const char c : plain) {
+        if (c == '\0') {
+            if (removed++ == 0) {
+                firstLine = line;
+            }
+            continue;
+        }
+        line += c == '\n' ? 1 : 0;
+        kept.push_back(c);
+    }
+    if (removed > 0) {
+        warning = "removed " + std::to_string(removed) + " NUL byte(s), the first on line " +
+                  std::to_string(firstLine);
+    }
+    return kept;
 }
 
 struct Arguments {
@@ -95,39 +116,41 @@ bool ParseArguments(const std::vector<std::string>& args, bool pathOptions, Argu
 }
 
 int Encode(const Arguments& args) {
-    const auto plain = ReadFile(args.positional[0]);
+    const std::string& input = args.positional[0];
+    int status = kExitOk;
+    const auto plain = ReadInput(input, status);
     if (!plain) {
-        return Failure("cannot read " + args.positional[0]);
+        return status;
     }
-    const CSetFileCodec::Encoded encoded = CSetFileCodec::Encode(*plain);
-    for (const std::string& warning : encoded.warnings) {
-        std::cerr << "kovset: warning: " << args.positional[0] << ": " << warning << "\n";
+    std::string nulWarning;
+    const CSetFileCodec::Encoded encoded =
+        CSetFileCodec::Encode(WithoutNulBytes(*plain, nulWarning));
+    std::vector<std::string> warnings = encoded.warnings;
+    if (!nulWarning.empty()) {
+        warnings.push_back(nulWarning);
+    }
+    for (const std::string& warning : warnings) {
+        std::cerr << "kovset: warning: " << input << ": " << warning << "\n";
     }
     if (!encoded.ok) {
-        return Failure(args.positional[0] + ": " + encoded.error);
+        return Failure(input + ": " + encoded.error);
     }
-    if (!WriteFile(args.positional[1], encoded.bytes)) {
-        return Failure("cannot write " + args.positional[1]);
-    }
-    return kExitOk;
+    return WriteOutput(args.positional[1], encoded.bytes);
 }
 
 int Decode(const Arguments& args) {
-    const auto bytes = ReadFile(args.positional[0]);
+    int status = kExitOk;
+    const auto bytes = ReadInput(args.positional[0], status);
     if (!bytes) {
-        return Failure("cannot read " + args.positional[0]);
+        return status;
     }
-    if (!WriteFile(args.positional[1], CSetFileCodec::Decode(*bytes))) {
-        return Failure("cannot write " + args.positional[1]);
-    }
-    return kExitOk;
+    return WriteOutput(args.positional[1], CSetFileCodec::Decode(*bytes));
 }
 
 // A set reading the given file; null (with the message given) when it cannot.
 std::unique_ptr<CAuthorSet> OpenSet(const Arguments& args, int& status) {
     const std::string& file = args.positional[0];
-    if (!ReadFile(file)) {
-        status = Failure("cannot read " + file);
+    if (!ReadInput(file, status)) {
         return nullptr;
     }
     auto set = std::make_unique<CAuthorSet>();
@@ -189,16 +212,21 @@ int List(const Arguments& args) {
 
 int Check(const Arguments& args) {
     const std::string& file = args.positional[0];
-    const auto bytes = ReadFile(file);
+    int status = kExitOk;
+    const auto bytes = ReadInput(file, status);
     if (!bytes) {
-        return Failure("cannot read " + file);
+        return status;
     }
     const auto findings = CSetCheck::Run(*bytes, args.installPath, args.cdPath);
     for (const CSetCheck::Finding& f : findings) {
         std::cout << file << ":" << (f.line > 0 ? std::to_string(f.line) + ":" : "") << " "
                   << f.message << "\n";
     }
-    return findings.empty() ? kExitOk : kExitFailure;
+    if (findings.empty()) {
+        std::cout << file << ": no problems found\n";
+        return kExitOk;
+    }
+    return kExitFailure;
 }
 
 struct Command {

@@ -1,7 +1,9 @@
 #include "platform/registry/RegistryStore.h"
 
 #include "platform/core/Prefix.h"
+#include "platform/registry/FileDescriptor.h"
 #include "platform/registry/RegFileFormat.h"
+#include "platform/registry/RegistryFileWriter.h"
 #include "platform/registry/RegistryPath.h"
 
 #include <cerrno>
@@ -14,29 +16,6 @@ namespace {
 
 std::mutex systemStoreMutex;
 std::shared_ptr<kov::RegistryStore> systemStore;
-
-// Closes a descriptor when the scope ends.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-    // Closes now and reports whether the close itself succeeded.
-    bool Close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 long long Nanoseconds(const timespec& t) {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
@@ -59,37 +38,6 @@ bool ReadAll(int fd, std::string& out) {
         if (out.size() > kov::kMaxRegFileSize) {
             return true; // the parser refuses it; no need to read the rest
         }
-    }
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string ParentFolder(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A rename is durable once the folder that holds the name is on disk too.
-void SyncFolder(const std::string& folder) {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() >= 0) {
-        ::fsync(fd.Get());
     }
 }
 
@@ -134,7 +82,8 @@ std::optional<RegistryStore::FileStamp> RegistryStore::StatFile(const std::strin
 
 RegistryStore::Loaded RegistryStore::LoadFile() const {
     Loaded result;
-    FileDescriptor fd(::open(m_path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a pipe in its place is refused below instead of waited on.
+    FileDescriptor fd(::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         if (errno == ENOENT) {
             result.status = LoadStatus::Loaded;
@@ -197,6 +146,9 @@ LONG RegistryStore::Modify(const std::function<LONG(RegistryKey& top, bool& chan
             return ERROR_REGISTRY_IO_FAILED;
         }
     }
+    // Temporary files exist only while a writer holds the lock: any there now are a dead
+    // writer's, each a full copy of the registry.
+    RegistryFileWriter::RemoveStaleTemporaryFiles(m_path);
     // Another process may have written since this one last looked: work on the file as it is.
     Loaded fresh = LoadFile();
     if (fresh.status == LoadStatus::NotRegistry) {
@@ -215,7 +167,7 @@ LONG RegistryStore::Modify(const std::function<LONG(RegistryKey& top, bool& chan
     if (changed) {
         const std::string text = RegFileFormat::Serialize(*fresh.top);
         // Never write a file that this store would refuse to read back.
-        if (text.size() > kMaxRegFileSize || !WriteFile(text)) {
+        if (text.size() > kMaxRegFileSize || !RegistryFileWriter::Replace(m_path, text)) {
             return ERROR_REGISTRY_IO_FAILED;
         }
         // Still under the lock, so the file is the one just written.
@@ -230,23 +182,6 @@ LONG RegistryStore::Modify(const std::function<LONG(RegistryKey& top, bool& chan
     m_cachedStamp = fresh.stamp;
     m_cachedTop = std::move(fresh.top);
     return ERROR_SUCCESS;
-}
-
-bool RegistryStore::WriteFile(const std::string& text) const {
-    std::string tempPath = m_path + ".XXXXXX";
-    FileDescriptor fd(::mkostemp(tempPath.data(), O_CLOEXEC));
-    if (fd.Get() < 0) {
-        return false;
-    }
-    const bool written = WriteAll(fd.Get(), text) && ::fchmod(fd.Get(), 0644) == 0 &&
-                         ::fsync(fd.Get()) == 0 && fd.Close() &&
-                         ::rename(tempPath.c_str(), m_path.c_str()) == 0;
-    if (!written) {
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-    SyncFolder(ParentFolder(m_path));
-    return true;
 }
 
 } // namespace kov

@@ -58,7 +58,6 @@ private:
     static std::optional<FileStamp> StatFile(const std::string& path);
     Loaded LoadFile() const;
     void RefreshCache();
-    bool WriteFile(const std::string& text) const;
 
     std::mutex m_mutex;
     std::string m_path;
