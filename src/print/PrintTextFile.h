@@ -3,5 +3,7 @@
 
 #include "windef.h"
 
-// Whatever happens, nothing is shown and nothing is returned.
+// Whatever happens, nothing is shown and nothing is returned. Called while a print job runs
+// (from a nested main loop of that job), it prints nothing. The path stays the caller's in every
+// case.
 void PrintTextFile(LPCSTR path);

@@ -2,6 +2,8 @@
 // pdfinfo, pdftotext and pdftoppm; GTK's print dialog under Xvfb.
 #include "PrintTestSupport.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/PdfFolderPrinter.h"
+#include "platform/gdi/PrinterDC.h"
 #include "print/CPrinterSelection.h"
 #include "print/PrintTextFile.h"
 
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtk/gtkunixprint.h>
 #include <sstream>
 
@@ -96,7 +99,20 @@ protected:
         TempPrefix::WriteFile(prefix.Prefix() + "/printer.ini",
                               "pdf_folder=" + pdfFolder + "\npaper=a4\n");
     }
-    void TearDown() override { unsetenv("KOV_PRINT_DIALOG"); }
+    void TearDown() override {
+        kov::ClearPrintDialogOverride();
+        unsetenv("KOV_PRINT_DIALOG");
+    }
+
+    // What the PDF folder holds, work files included.
+    std::vector<std::string> FilesInPdfFolder() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(pdfFolder, ec)) {
+            names.push_back(e.path().filename().string());
+        }
+        return names;
+    }
 
     // Prints the text and returns the one PDF it made.
     std::string Print(const std::string& content) {
@@ -223,6 +239,43 @@ TEST_F(PdfPrinterOutput, EmptyFileGivesOneBlankPage) {
     EXPECT_EQ(counted, 0);
     EXPECT_EQ(PageCount(pdf), 1);
     EXPECT_EQ(WithoutWhiteSpace(RunCommand("pdftotext '" + pdf + "' -")), "");
+}
+
+// A PDF-folder printer whose hand-over of the finished document runs the caller's function
+// first, as GTK's job send delivers posted messages while it waits.
+class ReenteringPdfPrinter : public kov::PdfFolderPrinter {
+public:
+    ReenteringPdfPrinter(std::string folder, std::function<void()> reenter)
+        : PdfFolderPrinter(std::move(folder)), m_reenter(std::move(reenter)) {}
+
+    bool Deliver(const std::string& workFile, const std::string& docName) override {
+        if (m_reenter) {
+            std::function<void()> reenter = std::move(m_reenter);
+            m_reenter = nullptr;
+            reenter();
+        }
+        return PdfFolderPrinter::Deliver(workFile, docName);
+    }
+
+private:
+    std::function<void()> m_reenter;
+};
+
+TEST_F(PdfPrinterOutput, PrintAskedForWhileTheJobIsHandedOverDoesNothing) {
+    const std::string second =
+        DosPath(TempPrefix::WriteFile(prefix.Scratch() + "/second.txt", "second file"));
+    int dialogs = 0;
+    kov::OverridePrintDialog([&](const PRINTDLGA&) -> std::unique_ptr<kov::DeviceContext> {
+        ++dialogs;
+        return std::make_unique<kov::PrinterDC>(
+            kov::PaperSize::A4(), std::make_unique<ReenteringPdfPrinter>(
+                                      pdfFolder, [&] { PrintTextFile(second.c_str()); }));
+    });
+    const std::string pdf = Print("first file");
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(PageCount(pdf), 1);
+    EXPECT_EQ(WithoutWhiteSpace(RunCommand("pdftotext '" + pdf + "' -")), "firstfile");
 }
 
 // With a display: GTK's print dialog, without owner, cancelled by the user.
