@@ -1,11 +1,13 @@
 // Real output: text files printed through the prefix's PDF printer, checked with poppler's
 // pdfinfo, pdftotext and pdftoppm; GTK's print dialog under Xvfb.
 #include "PrintTestSupport.h"
+#include "kov/kovwindows.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/PdfFolderPrinter.h"
 #include "platform/gdi/PrinterDC.h"
 #include "print/CPrinterSelection.h"
 #include "print/PrintTextFile.h"
+#include "winuser.h"
 
 #include <array>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <gtk/gtkunixprint.h>
+#include <set>
 #include <sstream>
 
 namespace kovtest {
@@ -329,6 +332,91 @@ TEST(GtkPrintDialogUnderXvfb, CancelIsCancel) {
     // No print-to-file printer: the file backend is left out while the dialog is open.
     EXPECT_EQ(("," + seen.backends + ",").find(",file,"), std::string::npos) << seen.backends;
     EXPECT_FALSE(seen.backends.empty());
+}
+
+// A print command posted while GTK's print dialog is open reaches its window from the dialog's
+// own main loop, while the first job runs.
+struct NestedPrint {
+    HWND window = nullptr;
+    std::string file;
+    std::set<GtkWidget*> dialogs; // every print dialog seen open
+    int ticksSincePosted = -1;    // -1: not posted yet
+    int handled = 0;
+    int ticks = 0;
+    guint timer = 0;
+};
+
+NestedPrint* nestedPrint = nullptr;
+
+LRESULT PrintCommandProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) {
+        PrintTextFile(reinterpret_cast<LPCSTR>(lParam));
+        ++nestedPrint->handled;
+        return 0;
+    }
+    return DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+std::vector<GtkWidget*> VisiblePrintDialogs() {
+    std::vector<GtkWidget*> open;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w != nullptr; w = w->next) {
+        if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+            open.push_back(GTK_WIDGET(w->data));
+        }
+    }
+    g_list_free(windows);
+    return open;
+}
+
+// Posts the print command once a dialog is open; a few ticks later cancels every dialog open.
+gboolean PostPrintThenCancel(gpointer data) {
+    auto* nested = static_cast<NestedPrint*>(data);
+    const std::vector<GtkWidget*> open = VisiblePrintDialogs();
+    nested->dialogs.insert(open.begin(), open.end());
+    if (nested->ticksSincePosted < 0 && !open.empty()) {
+        PostMessageA(nested->window, WM_USER, 0, reinterpret_cast<LPARAM>(nested->file.c_str()));
+        nested->ticksSincePosted = 0;
+    } else if (nested->ticksSincePosted >= 0 && ++nested->ticksSincePosted > 5) {
+        for (GtkWidget* dialog : open) {
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        }
+    }
+    const bool done = nested->ticksSincePosted > 5 && open.empty() && nested->handled > 0;
+    if (done || ++nested->ticks > 400) {
+        nested->timer = 0;
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+TEST(GtkPrintDialogUnderXvfb, PrintPostedWhileTheDialogIsOpenDoesNothing) {
+    unsetenv("KOV_PRINT_DIALOG");
+    TempPrefix prefix;
+    if (!kov::SelectWindowBackend(kov::WindowBackend::Gtk)) {
+        GTEST_SKIP() << "no display";
+    }
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &PrintCommandProc;
+    wc.lpszClassName = "KovPrintCommandTarget";
+    RegisterClassA(&wc);
+    NestedPrint nested;
+    nestedPrint = &nested;
+    nested.window = CreateWindowExA(0, "KovPrintCommandTarget", nullptr, 0, 0, 0, 50, 50, nullptr,
+                                    nullptr, nullptr, nullptr);
+    ASSERT_NE(nested.window, nullptr);
+    nested.file = DosPath(TempPrefix::WriteFile(prefix.Scratch() + "/second.txt", "second"));
+    nested.timer = g_timeout_add(50, PostPrintThenCancel, &nested);
+
+    PrintTextFile(DosPath(TempPrefix::WriteFile(prefix.Scratch() + "/first.txt", "first")).c_str());
+    EXPECT_EQ(nested.handled, 1); // delivered inside the dialog's loop
+    EXPECT_EQ(nested.dialogs.size(), 1u);
+    EXPECT_FALSE(CPrinterSelection::Instance().m_bJobRunning);
+    if (nested.timer != 0) {
+        g_source_remove(nested.timer);
+    }
+    DestroyWindow(nested.window);
+    nestedPrint = nullptr;
 }
 
 } // namespace
