@@ -244,6 +244,35 @@ TEST_F(PdfPrinterOutput, EmptyFileGivesOneBlankPage) {
     EXPECT_EQ(WithoutWhiteSpace(RunCommand("pdftotext '" + pdf + "' -")), "");
 }
 
+struct UnopenableFile {
+    const char* name;
+    std::string (*dosPath)(const std::string& scratch);
+};
+
+void PrintTo(const UnopenableFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PdfPrinterUnopenable : public PdfPrinterOutput,
+                             public ::testing::WithParamInterface<UnopenableFile> {};
+
+TEST_P(PdfPrinterUnopenable, FileThatCannotBeOpenedPrintsNothing) {
+    TempPrefix::WriteFile(prefix.Scratch() + "/folder/file.txt", "x");
+    PrintTextFile(GetParam().dosPath(prefix.Scratch()).c_str());
+    EXPECT_EQ(FilesInPdfFolder(), std::vector<std::string>{});
+    // The printer is free again, and prints the next file.
+    EXPECT_EQ(PageCount(Print("next")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PdfPrinterUnopenable,
+    ::testing::Values(
+        UnopenableFile{"Missing", [](const std::string& s) { return DosPath(s + "/nope.txt"); }},
+        UnopenableFile{"Folder", [](const std::string& s) { return DosPath(s + "/folder"); }},
+        UnopenableFile{"UnmappedDrive",
+                       [](const std::string&) { return std::string("Q:\\x.txt"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A PDF-folder printer whose hand-over of the finished document runs the caller's function
 // first, as GTK's job send delivers posted messages while it waits.
 class ReenteringPdfPrinter : public kov::PdfFolderPrinter {
