@@ -311,6 +311,13 @@ TEST_F(PdfPrinterOutput, PrintAskedForWhileTheJobIsHandedOverDoesNothing) {
 }
 
 // With a display: GTK's print dialog, without owner, cancelled by the user.
+//
+// Before GTK opens the display: no accessibility bridge. Nothing here uses it, and it keeps the
+// buffers of its bus connection for the life of the process, which LeakSanitizer reports.
+void WithoutAccessibilityBridge() {
+    setenv("NO_AT_BRIDGE", "1", 1);
+}
+
 struct DialogSeen {
     bool found = false;
     bool hadOwner = true;
@@ -343,6 +350,7 @@ gboolean CancelPrintDialog(gpointer data) {
 
 TEST(GtkPrintDialogUnderXvfb, CancelIsCancel) {
     unsetenv("KOV_PRINT_DIALOG");
+    WithoutAccessibilityBridge();
     TempPrefix prefix;
     if (!gtk_init_check(nullptr, nullptr)) {
         GTEST_SKIP() << "no display";
@@ -421,6 +429,7 @@ gboolean PostPrintThenCancel(gpointer data) {
 
 TEST(GtkPrintDialogUnderXvfb, PrintPostedWhileTheDialogIsOpenDoesNothing) {
     unsetenv("KOV_PRINT_DIALOG");
+    WithoutAccessibilityBridge();
     TempPrefix prefix;
     if (!kov::SelectWindowBackend(kov::WindowBackend::Gtk)) {
         GTEST_SKIP() << "no display";
