@@ -15,6 +15,28 @@ UINT ClampPage(UINT page, UINT minPage, UINT maxPage) {
     return page;
 }
 
+// Holds the module's printer selection for one job, if no other job holds it.
+class JobReservation {
+public:
+    JobReservation() : m_held(!CPrinterSelection::Instance().m_bJobRunning) {
+        if (m_held) {
+            CPrinterSelection::Instance().m_bJobRunning = true;
+        }
+    }
+    ~JobReservation() {
+        if (m_held) {
+            CPrinterSelection::Instance().m_bJobRunning = false;
+        }
+    }
+    JobReservation(const JobReservation&) = delete;
+    JobReservation& operator=(const JobReservation&) = delete;
+
+    bool Held() const { return m_held; }
+
+private:
+    bool m_held;
+};
+
 } // namespace
 
 CPrintJob::CPrintJob(CPrintSource* source) : m_pSource(source) {}
@@ -43,6 +65,12 @@ void CPrintJob::GetPageRange(CPrintPageInfo* info, UINT& from, UINT& to) {
 
 BOOL CPrintJob::Print(LPCSTR docName) {
     if (m_pSource == nullptr) {
+        return FALSE;
+    }
+    // One job at a time: a print asked for while another runs (from a nested main loop) does
+    // nothing.
+    JobReservation reservation;
+    if (!reservation.Held()) {
         return FALSE;
     }
     CPrintPageInfo info; // shows the print dialog; its end deletes the printer's context

@@ -18,7 +18,7 @@ public:
     virtual void Finish(CPrintPageInfo* info);
 
     // Runs the whole job: true when it ran to its end, false when it did not start or a page
-    // failed.
+    // failed. While another job runs, it does nothing and returns false.
     BOOL Print(LPCSTR docName);
     void GetPageRange(CPrintPageInfo* info, UINT& from, UINT& to);
 

@@ -15,6 +15,10 @@ public:
 
     PRINTDLGA m_pd{};
     bool m_bPrinterReady = false;
+    // From the start of a job to its end. The print dialog and the hand-over of a finished job
+    // run nested main loops, which deliver posted messages: a print asked for meanwhile finds
+    // this set and is dropped, instead of printing on this job's context and deleting it.
+    bool m_bJobRunning = false;
 
 private:
     CPrinterSelection() = default;

@@ -90,7 +90,11 @@ TEST_F(BadInput, FileThatVanishesAfterCountingStillPrintsInFull) {
     }
     const std::string unixPath = prefix.Scratch() + "/gone.txt";
     const std::string dos = WriteText("gone.txt", text);
-    journal->onStartDoc = [&] { std::filesystem::remove(unixPath); };
+    journal->onDocumentCall = [&](const std::string& call) {
+        if (call == "StartDoc") {
+            std::filesystem::remove(unixPath);
+        }
+    };
     const int pages = PrintFile(dos);
     EXPECT_EQ(pages, 6); // 579 lines a page
     EXPECT_FALSE(std::filesystem::exists(unixPath));

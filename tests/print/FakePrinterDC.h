@@ -36,7 +36,8 @@ struct FakePrinterJournal {
     int failStartDoc = 0;        // non-zero: StartDoc fails
     int failStartPageAt = 0;     // the n-th StartPage fails (1-based), 0: never
     int failEndPageAt = 0;       // the n-th EndPage fails
-    std::function<void()> onStartDoc;
+    // Called at each document call, after it is recorded and before it does anything.
+    std::function<void(const std::string& call)> onDocumentCall;
 
     int Count(const std::string& call) const {
         return static_cast<int>(std::count(calls.begin(), calls.end(), call));
@@ -120,28 +121,31 @@ public:
         return Advance(x, text, count, n, stops, origin) - x;
     }
     int StartDoc(const DOCINFOA&) override {
-        m_journal->calls.push_back("StartDoc");
-        if (m_journal->onStartDoc) {
-            m_journal->onStartDoc();
-        }
+        Record("StartDoc");
         return m_journal->failStartDoc ? 0 : 1;
     }
     int StartPage() override {
-        m_journal->calls.push_back("StartPage");
+        Record("StartPage");
         m_pageOpen = true;
         return ++m_startPages == m_journal->failStartPageAt ? -1 : 1;
     }
     int EndPage() override {
-        m_journal->calls.push_back("EndPage");
+        Record("EndPage");
         m_pageOpen = false;
         return ++m_endPages == m_journal->failEndPageAt ? -1 : 1;
     }
     int EndDoc() override {
-        m_journal->calls.push_back("EndDoc");
+        Record("EndDoc");
         return 1;
     }
 
 private:
+    void Record(const std::string& call) {
+        m_journal->calls.push_back(call);
+        if (m_journal->onDocumentCall) {
+            m_journal->onDocumentCall(call);
+        }
+    }
     static bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
     static RECT Intersect(const RECT& a, const RECT& b) {
         RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),

@@ -4,6 +4,7 @@
 #include "kov/kovplatform.h"
 #include "print/CPrintJob.h"
 #include "print/CPrinterSelection.h"
+#include "print/CTextFileSource.h"
 #include "print/PrintTextFile.h"
 
 namespace kovtest {
@@ -309,6 +310,81 @@ TEST_F(PrintJob, PrintTextFileShowsTheDialogOnceAndPrintsTheFile) {
     PrintTextFile(WriteText("t.txt", "again").c_str());
     EXPECT_EQ(dialogsShown, 2);
     EXPECT_EQ(journal->Count("StartDoc"), 1);
+}
+
+// GTK's print dialog and its job send run nested main loops, which deliver posted messages: a
+// second print command can arrive while a job runs. Each case asks for it at another moment.
+class PrintJobReentry : public PrintJob, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PrintJobReentry, PrintAskedForWhileAJobRunsDoesNothing) {
+    pageWidth = 5000;
+    pageHeight = 5000;
+    const std::string moment = GetParam();
+    const std::string second = WriteText("second.txt", "second");
+    bool reentered = false;
+    auto printSecond = [&] {
+        if (!reentered) {
+            reentered = true;
+            PrintTextFile(second.c_str());
+        }
+    };
+    kov::OverridePrintDialog([&](const PRINTDLGA&) -> std::unique_ptr<kov::DeviceContext> {
+        ++dialogsShown;
+        if (moment == "dialog") {
+            printSecond();
+        }
+        return std::make_unique<FakePrinterDC>(journal, pageWidth, pageHeight);
+    });
+    journal->onDocumentCall = [&](const std::string& call) {
+        if (call == moment) {
+            printSecond();
+        }
+    };
+    CTextFileSource source(WriteText("first.txt", "first").c_str());
+    CPrintJob job(&source);
+    EXPECT_TRUE(job.Print(nullptr));
+    EXPECT_TRUE(reentered);
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_EQ(journal->calls, (Calls{"StartDoc", "StartPage", "EndPage", "EndDoc", "Deleted"}));
+    ASSERT_EQ(journal->drawn.size(), 1u);
+    EXPECT_EQ(journal->drawn[0].text, "first");
+
+    // The printer serves the next print once the job has ended.
+    journal->onDocumentCall = nullptr;
+    PrintTextFile(second.c_str());
+    EXPECT_EQ(dialogsShown, 2);
+    ASSERT_EQ(journal->drawn.size(), 2u);
+    EXPECT_EQ(journal->drawn[1].text, "second");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, PrintJobReentry,
+                         ::testing::Values("dialog", "StartDoc", "StartPage", "EndPage", "EndDoc"));
+
+TEST_F(PrintJob, JobThatEndsEarlyLetsTheNextOneRun) {
+    struct Case {
+        const char* name;
+        bool cancel;
+        int failStartPageAt;
+        int failEndPageAt;
+    };
+    const Case cases[] = {{"cancelled", true, 0, 0},
+                          {"StartPage fails", false, 1, 0},
+                          {"EndPage fails", false, 0, 1}};
+    for (const Case& c : cases) {
+        cancelDialog = c.cancel;
+        journal->failStartPageAt = c.failStartPageAt;
+        journal->failEndPageAt = c.failEndPageAt;
+        ScriptedSource failing(1);
+        EXPECT_FALSE(CPrintJob(&failing).Print(nullptr)) << c.name;
+        cancelDialog = false;
+        journal->failStartPageAt = 0;
+        journal->failEndPageAt = 0;
+        const int shown = dialogsShown;
+        ScriptedSource next(1);
+        EXPECT_TRUE(CPrintJob(&next).Print(nullptr)) << c.name;
+        EXPECT_EQ(dialogsShown, shown + 1) << c.name;
+        EXPECT_EQ(next.pagesPrinted, std::vector<UINT>{1}) << c.name;
+    }
 }
 
 TEST_F(PrintJob, PrepareWithoutPrinterFails) {

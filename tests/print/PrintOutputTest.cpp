@@ -1,15 +1,21 @@
 // Real output: text files printed through the prefix's PDF printer, checked with poppler's
 // pdfinfo, pdftotext and pdftoppm; GTK's print dialog under Xvfb.
 #include "PrintTestSupport.h"
+#include "kov/kovwindows.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/PdfFolderPrinter.h"
+#include "platform/gdi/PrinterDC.h"
 #include "print/CPrinterSelection.h"
 #include "print/PrintTextFile.h"
+#include "winuser.h"
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtk/gtkunixprint.h>
+#include <set>
 #include <sstream>
 
 namespace kovtest {
@@ -96,7 +102,20 @@ protected:
         TempPrefix::WriteFile(prefix.Prefix() + "/printer.ini",
                               "pdf_folder=" + pdfFolder + "\npaper=a4\n");
     }
-    void TearDown() override { unsetenv("KOV_PRINT_DIALOG"); }
+    void TearDown() override {
+        kov::ClearPrintDialogOverride();
+        unsetenv("KOV_PRINT_DIALOG");
+    }
+
+    // What the PDF folder holds, work files included.
+    std::vector<std::string> FilesInPdfFolder() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(pdfFolder, ec)) {
+            names.push_back(e.path().filename().string());
+        }
+        return names;
+    }
 
     // Prints the text and returns the one PDF it made.
     std::string Print(const std::string& content) {
@@ -225,7 +244,80 @@ TEST_F(PdfPrinterOutput, EmptyFileGivesOneBlankPage) {
     EXPECT_EQ(WithoutWhiteSpace(RunCommand("pdftotext '" + pdf + "' -")), "");
 }
 
+struct UnopenableFile {
+    const char* name;
+    std::string (*dosPath)(const std::string& scratch);
+};
+
+void PrintTo(const UnopenableFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PdfPrinterUnopenable : public PdfPrinterOutput,
+                             public ::testing::WithParamInterface<UnopenableFile> {};
+
+TEST_P(PdfPrinterUnopenable, FileThatCannotBeOpenedPrintsNothing) {
+    TempPrefix::WriteFile(prefix.Scratch() + "/folder/file.txt", "x");
+    PrintTextFile(GetParam().dosPath(prefix.Scratch()).c_str());
+    EXPECT_EQ(FilesInPdfFolder(), std::vector<std::string>{});
+    // The printer is free again, and prints the next file.
+    EXPECT_EQ(PageCount(Print("next")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PdfPrinterUnopenable,
+    ::testing::Values(
+        UnopenableFile{"Missing", [](const std::string& s) { return DosPath(s + "/nope.txt"); }},
+        UnopenableFile{"Folder", [](const std::string& s) { return DosPath(s + "/folder"); }},
+        UnopenableFile{"UnmappedDrive",
+                       [](const std::string&) { return std::string("Q:\\x.txt"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A PDF-folder printer whose hand-over of the finished document runs the caller's function
+// first, as GTK's job send delivers posted messages while it waits.
+class ReenteringPdfPrinter : public kov::PdfFolderPrinter {
+public:
+    ReenteringPdfPrinter(std::string folder, std::function<void()> reenter)
+        : PdfFolderPrinter(std::move(folder)), m_reenter(std::move(reenter)) {}
+
+    bool Deliver(const std::string& workFile, const std::string& docName) override {
+        if (m_reenter) {
+            std::function<void()> reenter = std::move(m_reenter);
+            m_reenter = nullptr;
+            reenter();
+        }
+        return PdfFolderPrinter::Deliver(workFile, docName);
+    }
+
+private:
+    std::function<void()> m_reenter;
+};
+
+TEST_F(PdfPrinterOutput, PrintAskedForWhileTheJobIsHandedOverDoesNothing) {
+    const std::string second =
+        DosPath(TempPrefix::WriteFile(prefix.Scratch() + "/second.txt", "second file"));
+    int dialogs = 0;
+    kov::OverridePrintDialog([&](const PRINTDLGA&) -> std::unique_ptr<kov::DeviceContext> {
+        ++dialogs;
+        return std::make_unique<kov::PrinterDC>(
+            kov::PaperSize::A4(), std::make_unique<ReenteringPdfPrinter>(
+                                      pdfFolder, [&] { PrintTextFile(second.c_str()); }));
+    });
+    const std::string pdf = Print("first file");
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(PageCount(pdf), 1);
+    EXPECT_EQ(WithoutWhiteSpace(RunCommand("pdftotext '" + pdf + "' -")), "firstfile");
+}
+
 // With a display: GTK's print dialog, without owner, cancelled by the user.
+//
+// Before GTK opens the display: no accessibility bridge. Nothing here uses it, and it keeps the
+// buffers of its bus connection for the life of the process, which LeakSanitizer reports.
+void WithoutAccessibilityBridge() {
+    setenv("NO_AT_BRIDGE", "1", 1);
+}
+
 struct DialogSeen {
     bool found = false;
     bool hadOwner = true;
@@ -258,6 +350,7 @@ gboolean CancelPrintDialog(gpointer data) {
 
 TEST(GtkPrintDialogUnderXvfb, CancelIsCancel) {
     unsetenv("KOV_PRINT_DIALOG");
+    WithoutAccessibilityBridge();
     TempPrefix prefix;
     if (!gtk_init_check(nullptr, nullptr)) {
         GTEST_SKIP() << "no display";
@@ -276,6 +369,92 @@ TEST(GtkPrintDialogUnderXvfb, CancelIsCancel) {
     // No print-to-file printer: the file backend is left out while the dialog is open.
     EXPECT_EQ(("," + seen.backends + ",").find(",file,"), std::string::npos) << seen.backends;
     EXPECT_FALSE(seen.backends.empty());
+}
+
+// A print command posted while GTK's print dialog is open reaches its window from the dialog's
+// own main loop, while the first job runs.
+struct NestedPrint {
+    HWND window = nullptr;
+    std::string file;
+    std::set<GtkWidget*> dialogs; // every print dialog seen open
+    int ticksSincePosted = -1;    // -1: not posted yet
+    int handled = 0;
+    int ticks = 0;
+    guint timer = 0;
+};
+
+NestedPrint* nestedPrint = nullptr;
+
+LRESULT PrintCommandProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) {
+        PrintTextFile(reinterpret_cast<LPCSTR>(lParam));
+        ++nestedPrint->handled;
+        return 0;
+    }
+    return DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+std::vector<GtkWidget*> VisiblePrintDialogs() {
+    std::vector<GtkWidget*> open;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w != nullptr; w = w->next) {
+        if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+            open.push_back(GTK_WIDGET(w->data));
+        }
+    }
+    g_list_free(windows);
+    return open;
+}
+
+// Posts the print command once a dialog is open; a few ticks later cancels every dialog open.
+gboolean PostPrintThenCancel(gpointer data) {
+    auto* nested = static_cast<NestedPrint*>(data);
+    const std::vector<GtkWidget*> open = VisiblePrintDialogs();
+    nested->dialogs.insert(open.begin(), open.end());
+    if (nested->ticksSincePosted < 0 && !open.empty()) {
+        PostMessageA(nested->window, WM_USER, 0, reinterpret_cast<LPARAM>(nested->file.c_str()));
+        nested->ticksSincePosted = 0;
+    } else if (nested->ticksSincePosted >= 0 && ++nested->ticksSincePosted > 5) {
+        for (GtkWidget* dialog : open) {
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        }
+    }
+    const bool done = nested->ticksSincePosted > 5 && open.empty() && nested->handled > 0;
+    if (done || ++nested->ticks > 400) {
+        nested->timer = 0;
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+TEST(GtkPrintDialogUnderXvfb, PrintPostedWhileTheDialogIsOpenDoesNothing) {
+    unsetenv("KOV_PRINT_DIALOG");
+    WithoutAccessibilityBridge();
+    TempPrefix prefix;
+    if (!kov::SelectWindowBackend(kov::WindowBackend::Gtk)) {
+        GTEST_SKIP() << "no display";
+    }
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &PrintCommandProc;
+    wc.lpszClassName = "KovPrintCommandTarget";
+    RegisterClassA(&wc);
+    NestedPrint nested;
+    nestedPrint = &nested;
+    nested.window = CreateWindowExA(0, "KovPrintCommandTarget", nullptr, 0, 0, 0, 50, 50, nullptr,
+                                    nullptr, nullptr, nullptr);
+    ASSERT_NE(nested.window, nullptr);
+    nested.file = DosPath(TempPrefix::WriteFile(prefix.Scratch() + "/second.txt", "second"));
+    nested.timer = g_timeout_add(50, PostPrintThenCancel, &nested);
+
+    PrintTextFile(DosPath(TempPrefix::WriteFile(prefix.Scratch() + "/first.txt", "first")).c_str());
+    EXPECT_EQ(nested.handled, 1); // delivered inside the dialog's loop
+    EXPECT_EQ(nested.dialogs.size(), 1u);
+    EXPECT_FALSE(CPrinterSelection::Instance().m_bJobRunning);
+    if (nested.timer != 0) {
+        g_source_remove(nested.timer);
+    }
+    DestroyWindow(nested.window);
+    nestedPrint = nullptr;
 }
 
 } // namespace

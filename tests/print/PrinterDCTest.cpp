@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +26,17 @@ std::vector<std::string> FilesIn(const std::string& folder) {
         names.push_back(e.path().filename().string());
     }
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The work files (".printing-...") in a folder.
+std::vector<std::string> WorkFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : FilesIn(folder)) {
+        if (name.rfind(".printing-", 0) == 0) {
+            names.push_back(name);
+        }
+    }
     return names;
 }
 
@@ -143,6 +157,161 @@ TEST_F(PrinterContext, DocumentNotEndedLeavesNoFile) {
     hdc = nullptr;
     EXPECT_TRUE(FilesIn(folder).empty());
     EXPECT_FALSE(DeleteDC(hdc));
+}
+
+// A PDF-folder printer that counts the documents handed over to it.
+class CountingPdfPrinter : public kov::PdfFolderPrinter {
+public:
+    CountingPdfPrinter(std::string folder, int& delivered)
+        : PdfFolderPrinter(std::move(folder)), m_delivered(delivered) {}
+    bool Deliver(const std::string& workFile, const std::string& docName) override {
+        ++m_delivered;
+        return PdfFolderPrinter::Deliver(workFile, docName);
+    }
+
+private:
+    int& m_delivered;
+};
+
+struct DocumentCase {
+    const char* name;
+    int startedPages;
+    int endedPages;
+    int deliveredPdfs;
+};
+
+void PrintTo(const DocumentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrinterDocuments : public ::testing::TestWithParam<DocumentCase> {
+protected:
+    kovtest::TempPrefix prefix;
+};
+
+TEST_P(PrinterDocuments, OnlyADocumentWithAFinishedPageIsPrinted) {
+    const DocumentCase& c = GetParam();
+    const std::string folder = prefix.Scratch() + "/out";
+    int delivered = 0;
+    HDC hdc = kov::AttachDeviceContext(std::make_unique<kov::PrinterDC>(
+        kov::PaperSize::A4(), std::make_unique<CountingPdfPrinter>(folder, delivered)));
+    DOCINFOA doc{sizeof(DOCINFOA), nullptr, nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(hdc, &doc), 0);
+    for (int page = 0; page < c.startedPages; ++page) {
+        ASSERT_GT(StartPage(hdc), 0);
+        if (page < c.endedPages) {
+            ASSERT_GT(EndPage(hdc), 0);
+        }
+    }
+    EXPECT_GT(EndDoc(hdc), 0);
+    EXPECT_EQ(delivered, c.deliveredPdfs);
+    const std::vector<std::string> expected =
+        c.deliveredPdfs ? std::vector<std::string>{"document.pdf"} : std::vector<std::string>{};
+    EXPECT_EQ(FilesIn(folder), expected);
+    EXPECT_TRUE(DeleteDC(hdc));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrinterDocuments,
+                         ::testing::Values(DocumentCase{"NoPage", 0, 0, 0},
+                                           DocumentCase{"PageNeverEnded", 1, 0, 0},
+                                           DocumentCase{"OnePage", 1, 1, 1},
+                                           DocumentCase{"LastPageNeverEnded", 2, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another process that prints into the same folder: it starts a document and a page, then
+// waits until it is told to finish, or is killed.
+class PrintingProcess {
+public:
+    explicit PrintingProcess(const std::string& folder) {
+        if (pipe(m_toChild) != 0 || pipe(m_fromChild) != 0) {
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            RunChild(folder);
+        }
+        close(m_toChild[0]);
+        close(m_fromChild[1]);
+        char answer = 0;
+        m_started = m_pid > 0 && read(m_fromChild[0], &answer, 1) == 1 && answer == 'y';
+    }
+    ~PrintingProcess() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            Wait();
+        }
+        close(m_toChild[1]);
+        close(m_fromChild[0]);
+    }
+    PrintingProcess(const PrintingProcess&) = delete;
+    PrintingProcess& operator=(const PrintingProcess&) = delete;
+
+    bool Started() const { return m_started; }
+    void Kill() {
+        kill(m_pid, SIGKILL);
+        Wait();
+    }
+    // True when the child delivered its document.
+    bool Finish() {
+        const char go = 'g';
+        if (write(m_toChild[1], &go, 1) != 1) {
+            return false;
+        }
+        const int status = Wait();
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    [[noreturn]] void RunChild(const std::string& folder) {
+        HDC hdc = kov::AttachDeviceContext(std::make_unique<kov::PrinterDC>(
+            kov::PaperSize::A4(), std::make_unique<kov::PdfFolderPrinter>(folder)));
+        DOCINFOA doc{sizeof(DOCINFOA), "child", nullptr, nullptr, 0};
+        const char started = StartDocA(hdc, &doc) > 0 && StartPage(hdc) > 0 ? 'y' : 'n';
+        char go = 0;
+        if (write(m_fromChild[1], &started, 1) != 1 || read(m_toChild[0], &go, 1) != 1) {
+            _exit(2);
+        }
+        TabbedTextOutA(hdc, 600, 600, "child", 5, 0, nullptr, 600);
+        _exit(EndPage(hdc) > 0 && EndDoc(hdc) > 0 ? 0 : 1);
+    }
+    int Wait() {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return status;
+    }
+
+    int m_toChild[2] = {-1, -1};
+    int m_fromChild[2] = {-1, -1};
+    pid_t m_pid = -1;
+    bool m_started = false;
+};
+
+TEST_F(PrinterContext, WorkFileOfAKilledJobIsRemovedByTheNextJobButNotThatOfARunningOne) {
+    PrintingProcess killed(folder);
+    ASSERT_TRUE(killed.Started());
+    const std::vector<std::string> killedWork = WorkFilesIn(folder);
+    ASSERT_EQ(killedWork.size(), 1u);
+    PrintingProcess running(folder);
+    ASSERT_TRUE(running.Started());
+    std::vector<std::string> runningWork = WorkFilesIn(folder);
+    ASSERT_EQ(runningWork.size(), 2u); // the first job is still running: its file stays
+    runningWork.erase(std::find(runningWork.begin(), runningWork.end(), killedWork[0]));
+    killed.Kill();
+
+    DOCINFOA doc{sizeof(DOCINFOA), "Report", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(hdc, &doc), 0);
+    std::vector<std::string> work = WorkFilesIn(folder);
+    EXPECT_EQ(std::count(work.begin(), work.end(), killedWork[0]), 0);
+    EXPECT_EQ(std::count(work.begin(), work.end(), runningWork[0]), 1);
+    EXPECT_EQ(work.size(), 2u);
+    ASSERT_GT(StartPage(hdc), 0);
+    ASSERT_GT(EndPage(hdc), 0);
+    ASSERT_GT(EndDoc(hdc), 0);
+
+    // The other process's job was left alone and ends as it should.
+    EXPECT_TRUE(running.Finish());
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"Report.pdf", "child.pdf"}));
 }
 
 TEST_F(PrinterContext, UnwritableFolderFailsStartDoc) {

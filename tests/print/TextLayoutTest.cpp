@@ -326,7 +326,11 @@ TEST_F(TextPaging, CountingReloadsTheFileEvenWhenTextIsPresent) {
 TEST_F(TextPaging, FileThatAppearsAfterCountingIsLoadedForItsOnePage) {
     const std::string name = prefix.Scratch() + "/late.txt";
     CTextFileSource source(DosPath(name).c_str());
-    journal->onStartDoc = [&] { TempPrefix::WriteFile(name, "hello"); };
+    journal->onDocumentCall = [&](const std::string& call) {
+        if (call == "StartDoc") {
+            TempPrefix::WriteFile(name, "hello");
+        }
+    };
     CPrintJob job(&source);
     EXPECT_TRUE(job.Print(nullptr));
     EXPECT_EQ(CPrinterSelection::Instance().m_pd.nMaxPage, 0);

@@ -65,4 +65,8 @@ bool GtkPrintJobDestination::Deliver(const std::string& workFile, const std::str
     return ok;
 }
 
+void GtkPrintJobDestination::Discard(const std::string& workFile) {
+    unlink(workFile.c_str());
+}
+
 } // namespace kov

@@ -17,6 +17,7 @@ public:
     std::optional<std::string> CreateWorkFile() override;
     // Sends the file and waits until GTK has handed it to the printer.
     bool Deliver(const std::string& workFile, const std::string& docName) override;
+    void Discard(const std::string& workFile) override;
 
     GtkPrintJobDestination(const GtkPrintJobDestination&) = delete;
     GtkPrintJobDestination& operator=(const GtkPrintJobDestination&) = delete;

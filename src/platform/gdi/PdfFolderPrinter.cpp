@@ -2,7 +2,6 @@
 #include "platform/gdi/FontMetrics.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <glib.h>
 #include <unistd.h>
@@ -14,15 +13,14 @@ PdfFolderPrinter::PdfFolderPrinter(std::string folder) : m_folder(std::move(fold
 std::optional<std::string> PdfFolderPrinter::CreateWorkFile() {
     std::error_code ec;
     std::filesystem::create_directories(m_folder, ec);
+    LockedWorkFile::RemoveUnlocked(m_folder, kWorkFilePrefix);
     // The work file lies in the folder itself, so delivering it is a rename on one file system;
     // its leading dot and suffix keep it apart from finished documents.
-    std::string path = m_folder + "/.printing-XXXXXX";
-    int fd = mkstemp(path.data());
-    if (fd < 0) {
+    m_workFile = LockedWorkFile::Create(m_folder, kWorkFilePrefix);
+    if (!m_workFile) {
         return std::nullopt;
     }
-    close(fd);
-    return path;
+    return m_workFile->Path();
 }
 
 bool PdfFolderPrinter::Deliver(const std::string& workFile, const std::string& docName) {
@@ -32,6 +30,7 @@ bool PdfFolderPrinter::Deliver(const std::string& workFile, const std::string& d
         // link() never replaces a file, so an earlier job's output is never overwritten.
         if (link(workFile.c_str(), name.c_str()) == 0) {
             unlink(workFile.c_str());
+            m_workFile.reset();
             return true;
         }
         if (errno != EEXIST) {
@@ -39,6 +38,11 @@ bool PdfFolderPrinter::Deliver(const std::string& workFile, const std::string& d
         }
     }
     return false;
+}
+
+void PdfFolderPrinter::Discard(const std::string& workFile) {
+    unlink(workFile.c_str());
+    m_workFile.reset();
 }
 
 std::string PdfFolderPrinter::FileBaseName(const std::string& docName) {

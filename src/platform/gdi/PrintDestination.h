@@ -13,9 +13,12 @@ public:
 
     // A new, empty file for the document being written; nullopt when none can be made.
     virtual std::optional<std::string> CreateWorkFile() = 0;
-    // Takes over the finished PDF. False when the document could not be delivered; the work
-    // file is then removed by the caller.
+    // Takes over the finished PDF. False when the document could not be delivered; the caller
+    // then discards the work file.
     virtual bool Deliver(const std::string& workFile, const std::string& docName) = 0;
+    // Removes a work file that will not be delivered: its document was dropped, or its
+    // delivery failed.
+    virtual void Discard(const std::string& workFile) = 0;
 };
 
 } // namespace kov

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cairo-pdf.h>
-#include <cstdio>
 #include <glib.h>
 
 namespace kov {
@@ -38,10 +37,7 @@ PrinterDC::PrinterDC(PaperSize paper, std::unique_ptr<PrintDestination> destinat
                                                      GetStockObject(DEVICE_DEFAULT_FONT)} {}
 
 PrinterDC::~PrinterDC() {
-    CloseDocument();
-    if (!m_workFile.empty()) {
-        std::remove(m_workFile.c_str());
-    }
+    DiscardDocument();
 }
 
 int PrinterDC::GetDeviceCaps(int index) {
@@ -222,14 +218,13 @@ int PrinterDC::StartDoc(const DOCINFOA& info) {
                                          m_paper.height * kPointsPerPixel);
     m_cr = cairo_create(m_surface);
     if (cairo_status(m_cr) != CAIRO_STATUS_SUCCESS) {
-        CloseDocument();
-        std::remove(m_workFile.c_str());
-        m_workFile.clear();
+        DiscardDocument();
         return 0;
     }
     cairo_scale(m_cr, kPointsPerPixel, kPointsPerPixel);
     m_docName = info.lpszDocName ? info.lpszDocName : "";
     m_pageOpen = false;
+    m_pageEnded = false;
     return 1;
 }
 
@@ -247,12 +242,19 @@ int PrinterDC::EndPage() {
     }
     cairo_show_page(m_cr);
     m_pageOpen = false;
+    m_pageEnded = true;
     return cairo_status(m_cr) == CAIRO_STATUS_SUCCESS ? 1 : -1;
 }
 
 int PrinterDC::EndDoc() {
     if (m_cr == nullptr) {
         return -1;
+    }
+    // No page was ended: the document never had one, or gave up its only page (as a text
+    // whose file cannot be opened does). No sheet is printed and no job is sent.
+    if (!m_pageEnded) {
+        DiscardDocument();
+        return 1;
     }
     if (m_pageOpen) {
         cairo_show_page(m_cr);
@@ -266,7 +268,7 @@ int PrinterDC::EndDoc() {
     m_surface = nullptr;
     const bool delivered = written && m_destination->Deliver(m_workFile, m_docName);
     if (!delivered) {
-        std::remove(m_workFile.c_str());
+        m_destination->Discard(m_workFile);
     }
     m_workFile.clear();
     return delivered ? 1 : -1;
@@ -283,6 +285,14 @@ void PrinterDC::CloseDocument() {
         m_surface = nullptr;
     }
     m_pageOpen = false;
+}
+
+void PrinterDC::DiscardDocument() {
+    CloseDocument();
+    if (!m_workFile.empty()) {
+        m_destination->Discard(m_workFile);
+        m_workFile.clear();
+    }
 }
 
 } // namespace kov

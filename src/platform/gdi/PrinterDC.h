@@ -1,5 +1,6 @@
 // A printer's device context: a 600 dpi page of the chosen paper in device units, drawn with
-// cairo into a PDF document that the destination takes over at EndDoc.
+// cairo into a PDF document that the destination takes over at EndDoc. A document in which no
+// page was ended (EndPage) has nothing to print: EndDoc drops it, and no sheet comes out.
 #pragma once
 
 #include "platform/gdi/DeviceContext.h"
@@ -56,6 +57,8 @@ private:
                                   const INT* tabStops, int tabOrigin) const;
     void DrawGlyphs(int x, int y, LPCSTR text, int count, const std::vector<int>& pens);
     void CloseDocument();
+    // Closes the document and has the destination remove its work file.
+    void DiscardDocument();
 
     const FontMetrics& m_font;
     PaperSize m_paper;
@@ -68,6 +71,7 @@ private:
     std::string m_workFile;
     std::string m_docName;
     bool m_pageOpen = false;
+    bool m_pageEnded = false; // some page of the open document was ended
 };
 
 } // namespace kov
