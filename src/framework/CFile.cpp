@@ -1,10 +1,10 @@
 #include "framework/CFile.h"
 #include "kov/kovplatform.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 
@@ -36,22 +36,16 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
         SetCause(error, CFileException::generic, -1, fileName);
         return FALSE;
     }
-    const std::optional<std::string> unixPath = kov::DosToUnixPath(fileName);
+    const std::optional<std::string> unixPath = kov::ResolveDosFileName(fileName);
     if (!unixPath) {
         SetCause(error, CFileException::badPath, ERROR_PATH_NOT_FOUND, fileName);
         return FALSE;
     }
-    const int fd = ::open(unixPath->c_str(), O_RDONLY | O_CLOEXEC);
+    // A folder, like a FIFO or a device, is not a file that can be opened (accessDenied).
+    const int fd = kov::OpenRegularFile(*unixPath);
     if (fd < 0) {
         const int err = errno;
         SetCause(error, CFileException::ErrnoToCause(err), err, fileName);
-        return FALSE;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        // As on Windows, a folder is not a file that can be opened.
-        ::close(fd);
-        SetCause(error, CFileException::accessDenied, ERROR_ACCESS_DENIED, fileName);
         return FALSE;
     }
     m_hFile = fd;

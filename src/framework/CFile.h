@@ -1,4 +1,5 @@
-// A file opened by its DOS path (translated through the prefix's drives), read as bytes.
+// A file opened by its name (found as the runtime library's fopen finds it: from the current
+// drive and directory unless the name gives them), read as bytes. Only regular files open.
 #pragma once
 
 #include "framework/CFileException.h"

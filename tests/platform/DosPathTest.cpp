@@ -1,4 +1,5 @@
 #include "kov/kovplatform.h"
+#include "support/SpecialFiles.h"
 #include "support/TempPrefix.h"
 
 #include <gtest/gtest.h>
@@ -76,4 +77,41 @@ TEST_F(DosPathTest, UnmapRemovesTheDrive) {
     EXPECT_TRUE(kov::UnmapDrive('E'));
     EXPECT_FALSE(kov::DosToUnixPath("e:\\docs").has_value());
     EXPECT_FALSE(kov::UnmapDrive('E'));
+}
+
+TEST_F(DosPathTest, APathOnACdromDriveNeverLeadsOffTheDisc) {
+    const std::string linked = kovtest::MakeDiscWithLinks(tmp.Scratch());
+    ASSERT_TRUE(kov::MapDrive('h', linked));
+    ASSERT_TRUE(kov::MarkDriveAsCdrom('h'));
+    struct Case {
+        const char* dos;
+        std::optional<std::string> unixPath;
+    };
+    const Case cases[] = {
+        {"h:\\inside.txt", linked + "/inside.txt"},
+        {"h:\\DOCS\\again.txt", linked + "/docs/again.txt"},
+        {"h:\\docs\\missing\\new.txt", linked + "/docs/missing/new.txt"},
+        {"h:\\", linked},
+        {"h:\\absolute.txt", std::nullopt},
+        {"h:\\relative.txt", std::nullopt},
+        {"h:\\outdir", std::nullopt},
+        {"h:\\outdir\\secret.txt", std::nullopt},
+        {"h:\\outdir\\missing.txt", std::nullopt},
+        {"h:\\loop.txt", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kov::DosToUnixPath(c.dos), c.unixPath) << c.dos;
+    }
+}
+
+TEST_F(DosPathTest, LinksOnOtherDrivesLeadWhereTheyPoint) {
+    const std::string linked = kovtest::MakeDiscWithLinks(tmp.Scratch());
+    ASSERT_TRUE(kov::MapDrive('h', linked));
+    EXPECT_EQ(kov::DosToUnixPath("h:\\outdir\\secret.txt").value_or(""),
+              linked + "/outdir/secret.txt");
+    kovtest::MakeLink(linked, tmp.Prefix() + "/drive_c/linked");
+    EXPECT_EQ(kov::DosToUnixPath("c:\\linked\\absolute.txt").value_or(""),
+              tmp.Prefix() + "/drive_c/linked/absolute.txt");
+    EXPECT_EQ(kov::DosToUnixPath("z:" + linked + "/relative.txt").value_or(""),
+              linked + "/relative.txt");
 }

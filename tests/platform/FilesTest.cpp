@@ -1,6 +1,7 @@
 #include "DriveTestPrefix.h"
 #include "direct.h"
 #include "kov/kovplatform.h"
+#include "support/SpecialFiles.h"
 #include "winbase.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,41 @@ TEST_F(ReadingFiles, RelativePathsCountFromTheCurrentDirectory) {
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         EXPECT_EQ(ReadAll(h, 64), "DVDVIDEO-VMG and more");
         EXPECT_TRUE(CloseHandle(h));
+    }
+}
+
+TEST_F(ReadingFiles, WhatIsNotAPlainFileIsRefusedAtOnce) {
+    kovtest::MakeFifo(disc + "/VIDEO_TS/FIFO.IFO");
+    kovtest::MakeLink("/dev/zero", disc + "/zero.ifo");
+    kovtest::MakeLink("/dev/null", disc + "/null.ifo");
+    const kovtest::HangGuard guard;
+    for (const char* path : {"e:\\video_ts\\fifo.ifo", "e:\\zero.ifo", "e:\\null.ifo"}) {
+        for (const DWORD flags : {FILE_ATTRIBUTE_NORMAL, FILE_FLAG_BACKUP_SEMANTICS}) {
+            SCOPED_TRACE(std::string(path) + (flags == FILE_ATTRIBUTE_NORMAL ? "" : " as folder"));
+            SetLastError(0);
+            EXPECT_EQ(Open(path, flags), INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        }
+    }
+}
+
+TEST_F(ReadingFiles, LinksOnACdromDriveStayOnTheDisc) {
+    ASSERT_TRUE(kov::MapDrive('h', kovtest::MakeDiscWithLinks(tmp.Scratch())));
+    ASSERT_TRUE(kov::MarkDriveAsCdrom('h'));
+    for (const char* path : {"h:\\inside.txt", "h:\\docs\\again.txt"}) {
+        SCOPED_TRACE(path);
+        const HANDLE h = Open(path);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(ReadAll(h, 64), "on the disc");
+        EXPECT_TRUE(CloseHandle(h));
+    }
+    const kovtest::HangGuard guard;
+    for (const char* path :
+         {"h:\\absolute.txt", "h:\\relative.txt", "h:\\outdir\\secret.txt", "h:\\loop.txt"}) {
+        SCOPED_TRACE(path);
+        SetLastError(0);
+        EXPECT_EQ(Open(path), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
     }
 }
 

@@ -1,4 +1,6 @@
 #include "platform/files/IniFile.h"
+#include "direct.h"
+#include "support/SpecialFiles.h"
 #include "support/TempPrefix.h"
 #include "winbase.h"
 
@@ -27,6 +29,17 @@ TEST_P(IniRules, FindsWhatWindowsFinds) {
 
 using namespace std::string_literals;
 
+// ASCII and Latin-1 text as UTF-16 with its byte order mark.
+std::string Utf16(std::string_view latin1, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : latin1) {
+        const char units[2] = {c, '\0'};
+        bytes += bigEndian ? units[1] : units[0];
+        bytes += bigEndian ? units[0] : units[1];
+    }
+    return bytes;
+}
+
 const LookupCase kLookupCases[] = {
     {"Plain", "[Marrowdeck]\nid=X7Q\n", "Marrowdeck", "id", "X7Q"},
     {"SectionCaseIgnored", "[MARROWDECK]\nid=X7Q\n", "marrowdeck", "id", "X7Q"},
@@ -48,6 +61,10 @@ const LookupCase kLookupCases[] = {
     {"CrOnlyLines", "[s]\rid=X7Q\r", "s", "id", "X7Q"},
     {"NoFinalNewline", "[s]\nid=X7Q", "s", "id", "X7Q"},
     {"ByteOrderMarkSkipped", "\xEF\xBB\xBF[s]\nid=1\n", "s", "id", "1"},
+    {"Utf16LittleEndian", Utf16("[s]\r\nid=caf\xE9\r\n", false), "s", "id", "caf\xE9"},
+    {"Utf16BigEndian", Utf16("[s]\nid=X7Q\n", true), "s", "id", "X7Q"},
+    {"Utf16OutsideTheCodePage", "\xFF\xFE[\0s\0]\0\n\0i\0d\0=\0\x3A\x04\n\0"s, "s", "id", "?"},
+    {"Utf16WithoutByteOrderMarkIsBytes", "[\0s\0]\0\n\0i\0d\0=\0x\0"s, "s", "id", std::nullopt},
     {"CommentLine", "[s]\n;id=commented\nid=real\n", "s", "id", "real"},
     {"IndentedComment", "[s]\n  ;id=commented\n", "s", "id", std::nullopt},
     {"SemicolonInValueKept", "[s]\nid=a;b\n", "s", "id", "a;b"},
@@ -185,6 +202,56 @@ TEST_F(ProfileString, BinaryGarbageIsNoCrash) {
 TEST_F(ProfileString, AZeroSizeBufferIsLeftAlone) {
     EXPECT_EQ(Get("Marrowdeck", "id", "", 0), 0u);
     EXPECT_EQ(buffer[0], '#');
+}
+
+TEST_F(ProfileString, WhatIsNotAPlainFileReadsAsMissingAtOnce) {
+    const std::string discFolder = tmp.Scratch() + "/disc";
+    kovtest::MakeFifo(discFolder + "/fifo.id");
+    kovtest::MakeLink("/dev/zero", discFolder + "/zero.id");
+    std::filesystem::create_directories(discFolder + "/folder.id");
+    const kovtest::HangGuard guard;
+    for (const char* file : {"e:\\fifo.id", "e:\\zero.id", "e:\\folder.id"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(Get("Marrowdeck", "id", "none", sizeof(buffer), file), 4u);
+        EXPECT_STREQ(buffer, "none");
+    }
+}
+
+TEST_F(ProfileString, AFileLongerThanTheLimitReadsAsMissing) {
+    const std::string head = "[Marrowdeck]\nid=X7Q\n";
+    const std::string filler(kov::IniFile::kMaxFileBytes - head.size(), ';');
+    kovtest::TempPrefix::WriteFile(tmp.Scratch() + "/disc/limit.id", head + filler);
+    kovtest::TempPrefix::WriteFile(tmp.Scratch() + "/disc/over.id", head + filler + ";");
+    EXPECT_EQ(Get("Marrowdeck", "id", "none", sizeof(buffer), "e:\\limit.id"), 3u);
+    EXPECT_STREQ(buffer, "X7Q");
+    EXPECT_EQ(Get("Marrowdeck", "id", "none", sizeof(buffer), "e:\\over.id"), 4u);
+    EXPECT_STREQ(buffer, "none");
+}
+
+TEST_F(ProfileString, NamesWithAFolderCountFromTheCurrentDirectory) {
+    const std::string discFolder = tmp.Scratch() + "/disc";
+    kovtest::TempPrefix::WriteFile(discFolder + "/sub/docs/x.ini", "[s]\nk=sub-docs\n");
+    kovtest::TempPrefix::WriteFile(discFolder + "/root.ini", "[s]\nk=root\n");
+    kovtest::TempPrefix::WriteFile(discFolder + "/sub/kovoem.ini", "[oem]\nmfgid=CURRENT\n");
+    kovtest::TempPrefix::WriteFile(tmp.Prefix() + "/drive_c/windows/kovoem.ini",
+                                   "[oem]\nmfgid=WINDOWS\n");
+    ASSERT_EQ(_chdir("e:\\sub"), 0);
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"docs\\x.ini", "s", "k", "sub-docs"},     {".\\docs\\x.ini", "s", "k", "sub-docs"},
+        {"\\root.ini", "s", "k", "root"},          {"e:docs\\x.ini", "s", "k", "sub-docs"},
+        {"kovoem.ini", "oem", "mfgid", "WINDOWS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Get(c.section, c.key, "none", sizeof(buffer), c.file);
+        EXPECT_STREQ(buffer, c.expected);
+    }
 }
 
 } // namespace

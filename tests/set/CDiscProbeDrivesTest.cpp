@@ -2,6 +2,7 @@
 #include "DiscSupport.h"
 
 #include "set/CDiscProbe.h"
+#include "support/SpecialFiles.h"
 
 #include <functional>
 #include <string>
@@ -11,6 +12,15 @@ namespace {
 using settest::TestSet;
 
 const std::string kIfo = std::string("DVDVIDEO-VMG") + std::string(500, '\0');
+
+// ASCII text as UTF-16 with its byte order mark, as Windows editors save "Unicode" files.
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return bytes;
+}
 
 class DiscProbeDrives : public settest::DiscFixture {};
 
@@ -113,6 +123,12 @@ TEST_F(DiscProbeDrives, ReadDiscIDPutsAnAmpersandInFront) {
         {"other section", {{"disc.id", "[Other]\nid=X\n"}}, 0, ""},
         {"no disc.id", {{"a.txt", "x"}}, 0, ""},
         {"binary garbage", {{"disc.id", std::string("\x01\xff[\0\x80id=\n\x7f=", 12)}}, 0, ""},
+        {"UTF-16 little-endian",
+         {{"disc.id", Utf16("[Marrowdeck]\r\nid=X7Q\r\n", false)}},
+         1,
+         "&X7Q"},
+        {"UTF-16 big-endian", {{"disc.id", Utf16("[Marrowdeck]\r\nid=X7Q\r\n", true)}}, 1, "&X7Q"},
+        {"UTF-8 with its mark", {{"disc.id", "\xEF\xBB\xBF[Marrowdeck]\nid=X7Q\n"}}, 1, "&X7Q"},
     };
     int disc = 0;
     for (const Case& c : cases) {
@@ -125,6 +141,29 @@ TEST_F(DiscProbeDrives, ReadDiscIDPutsAnAmpersandInFront) {
             EXPECT_EQ(identifier, c.identifier);
         }
     }
+}
+
+TEST_F(DiscProbeDrives, DiscFilesThatAreNoPlainFilesGiveNothingAtOnce) {
+    InsertFolderDisc('e', "odd", {{"a.txt", "x"}}, "");
+    const settest::fs::path disc = prefix / "discs" / "odd";
+    kovtest::MakeFifo((disc / "disc.id").string());
+    kovtest::MakeFifo((disc / "VIDEO_TS" / "VIDEO_TS.IFO").string());
+    kovtest::MakeFifo((disc / ".kov-label").string());
+    kovtest::MakeLink("/dev/zero", (prefix / "drive_c" / "disc.id").string());
+    const long peakBefore = kovtest::PeakMemoryKilobytes();
+    const kovtest::HangGuard guard;
+    CDiscProbe probe;
+    for (const std::string& drive : {std::string("e:"), std::string("c:")}) {
+        SCOPED_TRACE(drive);
+        std::string identifier = "stale";
+        EXPECT_EQ(probe.ReadDiscID(drive, identifier), 0);
+        EXPECT_EQ(identifier, "");
+    }
+    EXPECT_EQ(probe.IsDVDVideoDisc('E'), 0);
+    std::string label = "stale";
+    EXPECT_EQ(probe.GetDriveVolumeName("e:", label), 1) << "a disc without its label";
+    EXPECT_EQ(label, "");
+    EXPECT_LT(kovtest::PeakMemoryKilobytes() - peakBefore, 64 * 1024) << "no endless reading";
 }
 
 TEST_F(DiscProbeDrives, WithoutACdromDriveNothingOfTheCurrentDriveIsTaken) {

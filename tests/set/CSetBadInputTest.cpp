@@ -1,6 +1,8 @@
 // Set files that no author would write: the readers give defaults and stay bounded.
 #include "SetTestSupport.h"
 
+#include "support/SpecialFiles.h"
+
 #include <memory>
 #include <random>
 #include <string>
@@ -61,6 +63,21 @@ TEST_F(BadSetFiles, OneLineOfAMegabyte) {
     ReadEverything(set);
     EXPECT_EQ(set.GetEntryFromFile("name"), std::string(255, 'x'));
     EXPECT_EQ(set.GetEntryFromFile("label"), "");
+}
+
+TEST_F(BadSetFiles, ASetFileThatIsNoPlainFileGivesTheDefaults) {
+    std::filesystem::create_directories(setFolder / "folder.set");
+    kovtest::MakeFifo((setFolder / "fifo.set").string());
+    kovtest::MakeLink("/dev/zero", (setFolder / "zero.set").string());
+    const kovtest::HangGuard guard;
+    for (const char* name : {"folder.set", "fifo.set", "zero.set"}) {
+        SCOPED_TRACE(name);
+        TestSet set;
+        UseSetFile(set, DosPathOf(setFolder / name));
+        ReadEverything(set);
+        EXPECT_EQ(set.GetEntryFromFile("name"), "");
+        EXPECT_EQ(set.GetInt("VIDEO", "n", 7, set.m_strSetFile.c_str()), 7u);
+    }
 }
 
 } // namespace

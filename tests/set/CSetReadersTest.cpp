@@ -1,6 +1,9 @@
 // The readers of the set file and of plain files, on real files.
 #include "SetTestSupport.h"
 
+#include "direct.h"
+#include "support/SpecialFiles.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -236,12 +239,35 @@ TEST_F(PlainFiles, CollectionsKeepToTheirBlockAndFields) {
     std::free(list);
 }
 
-TEST_F(PlainFiles, MissingCollectionFileLeavesTheCount) {
+TEST_F(PlainFiles, ACollectionFileThatCannotBeOpenedLeavesTheCount) {
+    std::filesystem::create_directories(setFolder / "folder.ini");
+    kovtest::MakeFifo((setFolder / "fifo.ini").string());
+    kovtest::MakeLink("/dev/zero", (setFolder / "zero.ini").string());
+    const kovtest::HangGuard guard;
+    for (const char* name : {"none.ini", "folder.ini", "fifo.ini", "zero.ini"}) {
+        SCOPED_TRACE(name);
+        TestSet set;
+        set.m_nCollections = 4;
+        EXPECT_EQ(set.GetIniCollections(DosPathOf(setFolder / name)), nullptr);
+        EXPECT_EQ(set.m_nCollections, 4);
+    }
     TestSet set;
-    set.m_nCollections = 4;
-    EXPECT_EQ(set.GetIniCollections(DosPathOf(setFolder / "none.ini")), nullptr);
-    EXPECT_EQ(set.m_nCollections, 4);
     EXPECT_EQ(set.GetCollectionPtr(nullptr, "x"), nullptr);
+}
+
+TEST_F(PlainFiles, ACollectionFileNamedWithoutADriveLiesInTheCurrentDirectory) {
+    settest::WriteBytes(prefix / "drive_c" / "data" / "coll.ini", "name=A\nlabel=L\ncd_path=P\n");
+    ASSERT_EQ(_chdir("C:\\data"), 0);
+    for (const char* name : {"coll.ini", "\\data\\coll.ini", "C:coll.ini"}) {
+        SCOPED_TRACE(name);
+        TestSet set;
+        Collection_t* list = set.GetIniCollections(name);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(set.m_nCollections, 1);
+        EXPECT_STREQ(list[0].name, "A");
+        EXPECT_STREQ(list[0].cd_path, "P");
+        std::free(list);
+    }
 }
 
 } // namespace

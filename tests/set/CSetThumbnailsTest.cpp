@@ -1,6 +1,8 @@
 // Thumbnail records: one entry at a time, and every entry in one pass.
 #include "SetTestSupport.h"
 
+#include "support/SpecialFiles.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,17 +130,25 @@ TEST_F(Thumbnails, ValuesAreExpandedAndRecordsAppended) {
     EXPECT_EQ(records, (std::vector<Record>{{"", "", "C:\\Inst\\html\\a.htm", "1", "e:\\b.bmp"}}));
 }
 
-TEST_F(Thumbnails, UnreadableSetFileLeavesTheArrayAndRecord) {
-    TestSet set;
-    UseSetFile(set, DosPathOf(setFolder / "missing.set"));
-    CPtrArray array;
-    set.GetAllThumbnails(&array, 0);
-    EXPECT_TRUE(array.empty());
-    CThumbNail record;
-    record.name = "kept";
-    set.GetThumbnail(&record, 0, 0);
-    EXPECT_EQ(record.name, "kept");
-    EXPECT_EQ(set.m_nEntries, -1);
+TEST_F(Thumbnails, ASetFileThatCannotBeOpenedLeavesTheArrayAndRecord) {
+    std::filesystem::create_directories(setFolder / "folder.set");
+    kovtest::MakeFifo((setFolder / "fifo.set").string());
+    const kovtest::HangGuard guard;
+    for (const char* name : {"missing.set", "folder.set", "fifo.set"}) {
+        SCOPED_TRACE(name);
+        TestSet set;
+        UseSetFile(set, DosPathOf(setFolder / name));
+        CPtrArray array;
+        set.GetAllThumbnails(&array, 0);
+        EXPECT_TRUE(array.empty());
+        CThumbNail record;
+        record.name = "kept";
+        record.ver = "kept too";
+        set.GetThumbnail(&record, 0, 0);
+        EXPECT_EQ(record.name, "kept");
+        EXPECT_EQ(record.ver, "kept too");
+        EXPECT_EQ(set.m_nEntries, -1);
+    }
 }
 
 TEST_F(Thumbnails, GetThumbnailReadsOneEntryFromTheStart) {

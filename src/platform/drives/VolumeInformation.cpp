@@ -3,13 +3,13 @@
 #include "platform/core/Cp1252.h"
 #include "platform/drives/DriveClassifier.h"
 #include "platform/drives/VolumeLabelReader.h"
+#include "platform/files/RegularFile.h"
 #include "winbase.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cctype>
-#include <fstream>
 
 namespace kov {
 
@@ -99,12 +99,9 @@ VolumeDetails VolumeInformation::FromDevice(const std::string& device) {
 }
 
 std::string VolumeInformation::ReadLabelFile(const std::string& folder) {
-    std::ifstream in(folder + "/" + kLabelFileName, std::ios::binary);
-    std::string text(kMaxLabelFileBytes, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    text = text.substr(0, text.find_first_of(std::string("\r\n\0", 3)));
-    return Cp1252::FromUtf8(text);
+    const std::string text =
+        RegularFile::ReadAtMost(folder + "/" + kLabelFileName, kMaxLabelFileBytes).value_or("");
+    return Cp1252::FromUtf8(text.substr(0, text.find_first_of(std::string("\r\n\0", 3))));
 }
 
 VolumeDetails VolumeInformation::FromFolder(const std::string& folder, bool cdrom) {

@@ -2,11 +2,13 @@
 
 #include "kov/kovplatform.h"
 #include "platform/core/Cp1252.h"
+#include "platform/drives/DriveClassifier.h"
 #include "platform/drives/DriveTable.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -69,6 +71,8 @@ std::optional<std::string> DosPath::ToUnix(const std::string& dosPath) {
         return std::nullopt;
     }
     std::string path = drive->folder;
+    // The deepest entry of the path that exists; below it nothing does, so no link either.
+    std::string deepestEntry;
     bool exists = true;
     for (const std::string& part : Components(dosPath.substr(2))) {
         const std::string unixName = Cp1252::ToUtf8(part);
@@ -78,8 +82,31 @@ std::optional<std::string> DosPath::ToUnix(const std::string& dosPath) {
             found = unixName;
         }
         path += (path.empty() || path.back() != '/') ? "/" + found : found;
+        if (exists) {
+            deepestEntry = path;
+        }
+    }
+    if (!deepestEntry.empty() && !StaysInFolder(deepestEntry, drive->folder) &&
+        DriveClassifier().IsCdrom(*drive)) {
+        return std::nullopt;
     }
     return path;
+}
+
+// Where the entry really is, every link followed, must be the folder or below it. A link that
+// points nowhere, or round in a loop, has no such place and does not stay.
+bool DosPath::StaysInFolder(const std::string& entry, const std::string& folder) {
+    std::error_code ec;
+    const fs::path realFolder = fs::canonical(folder, ec);
+    if (ec) {
+        return false;
+    }
+    const fs::path realEntry = fs::canonical(entry, ec);
+    if (ec) {
+        return false;
+    }
+    return std::mismatch(realFolder.begin(), realFolder.end(), realEntry.begin(), realEntry.end())
+               .first == realFolder.end();
 }
 
 std::optional<std::string> DosPath::FromUnix(const std::string& unixPath) {

@@ -1,13 +1,12 @@
 // CreateFileA, ReadFile and CloseHandle: reading files named by DOS paths.
 #include "platform/drives/DriveClassifier.h"
 #include "platform/drives/DriveTable.h"
-#include "platform/files/CurrentDrive.h"
-#include "platform/files/DosPath.h"
 #include "platform/files/FileHandleTable.h"
+#include "platform/files/PathResolver.h"
+#include "platform/files/RegularFile.h"
 #include "winbase.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,8 +32,9 @@ DWORD ErrorFromErrno(int error, const std::string& dosPath) {
         return ErrorForMissingFile(dosPath);
     case ENOTDIR:
         return ERROR_PATH_NOT_FOUND;
-    case EACCES:
+    case EACCES: // also what is not a regular file: a FIFO, a device
     case EPERM:
+    case EISDIR:
         return ERROR_ACCESS_DENIED;
     case ENOMEDIUM:
         return ERROR_NOT_READY;
@@ -63,28 +63,25 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRI
         creationDisposition != OPEN_EXISTING) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    const std::optional<std::string> dosPath = kov::CurrentDrive::Absolute(fileName);
-    const std::optional<std::string> unixPath =
-        dosPath ? kov::DosPath::ToUnix(*dosPath) : std::nullopt;
-    if (!unixPath) {
+    const std::optional<kov::PathResolver::Resolved> path = kov::PathResolver::Resolve(fileName);
+    if (!path) {
         return Fail(ERROR_PATH_NOT_FOUND);
     }
-    struct stat st {};
-    if (stat(unixPath->c_str(), &st) != 0) {
-        const int error = errno;
-        if (error == ENOENT && !ParentFolderExists(*unixPath)) {
-            return Fail(ErrorForMissingFile(*dosPath) == ERROR_NOT_READY ? ERROR_NOT_READY
-                                                                         : ERROR_PATH_NOT_FOUND);
-        }
-        return Fail(ErrorFromErrno(error, *dosPath));
+    bool directory = false;
+    int fd = kov::RegularFile::OpenForReading(path->unixPath);
+    if (fd < 0 && errno == EISDIR && (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0) {
+        // O_DIRECTORY refuses whatever took the folder's place meanwhile, so this cannot block.
+        directory = true;
+        fd = open(path->unixPath.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
     }
-    const bool directory = S_ISDIR(st.st_mode);
-    if (directory && (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) == 0) {
-        return Fail(ERROR_ACCESS_DENIED);
-    }
-    const int fd = open(unixPath->c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
     if (fd < 0) {
-        return Fail(ErrorFromErrno(errno, *dosPath));
+        const int error = errno;
+        if (error == ENOENT && !ParentFolderExists(path->unixPath)) {
+            return Fail(ErrorForMissingFile(path->dosPath) == ERROR_NOT_READY
+                            ? ERROR_NOT_READY
+                            : ERROR_PATH_NOT_FOUND);
+        }
+        return Fail(ErrorFromErrno(error, path->dosPath));
     }
     SetLastError(ERROR_SUCCESS);
     return kov::FileHandleTable::Add(std::make_shared<kov::OpenFile>(fd, directory));

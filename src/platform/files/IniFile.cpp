@@ -1,6 +1,8 @@
 #include "platform/files/IniFile.h"
 
 #include "platform/core/Cp1252.h"
+#include "platform/files/RegularFile.h"
+#include "platform/registry/RegistryText.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -10,6 +12,8 @@ namespace kov {
 namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeByteOrderMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeByteOrderMark = "\xFE\xFF";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
@@ -45,10 +49,31 @@ std::string_view WithoutSurroundingQuotes(std::string_view value) {
 
 } // namespace
 
-IniFile::IniFile(std::string_view text) {
-    if (text.starts_with(kUtf8ByteOrderMark)) {
-        text.remove_prefix(kUtf8ByteOrderMark.size());
+std::optional<IniFile> IniFile::Load(const std::string& unixPath) {
+    const std::optional<std::string> bytes = RegularFile::ReadAtMost(unixPath, kMaxFileBytes + 1);
+    if (!bytes || bytes->size() > kMaxFileBytes) {
+        return std::nullopt;
     }
+    return IniFile(*bytes);
+}
+
+// UTF-16 is decoded as the .reg reader decodes it, so that the platform has one decoding.
+std::string IniFile::InCodePage(std::string_view fileBytes) {
+    if (fileBytes.starts_with(kUtf16LeByteOrderMark)) {
+        return RegistryText::FromUtf16Le(fileBytes.substr(kUtf16LeByteOrderMark.size()));
+    }
+    if (fileBytes.starts_with(kUtf16BeByteOrderMark)) {
+        return RegistryText::FromUtf16Be(fileBytes.substr(kUtf16BeByteOrderMark.size()));
+    }
+    if (fileBytes.starts_with(kUtf8ByteOrderMark)) {
+        fileBytes.remove_prefix(kUtf8ByteOrderMark.size());
+    }
+    return std::string(fileBytes);
+}
+
+IniFile::IniFile(std::string_view fileBytes) {
+    const std::string textInCodePage = InCodePage(fileBytes);
+    std::string_view text = textInCodePage;
     sections_.push_back(Section{});
     while (!text.empty()) {
         const std::size_t end = text.find_first_of("\r\n");

@@ -9,7 +9,10 @@
 namespace kov {
 
 // Rules, as the Windows profile functions apply them:
-// - lines end at CR, LF or CR LF; a UTF-8 byte order mark at the start is skipped;
+// - a file that starts with a UTF-16 byte order mark (either byte order) is UTF-16 text, read
+//   in the code page (what it lacks becomes '?'); a UTF-8 byte order mark at the start is
+//   skipped; anything else is text in the code page;
+// - lines end at CR, LF or CR LF;
 // - blanks around section names, keys and values are ignored, and so are a pair of matching
 //   quotes (' or ") around a value;
 // - a line starting with ';' is a comment, and so is a '[' line without ']';
@@ -20,7 +23,16 @@ namespace kov {
 // - a value stops at a NUL byte, so that its length is that of the C string the caller gets.
 class IniFile {
 public:
-    explicit IniFile(std::string_view text);
+    // Profile files are small. A longer one reads as one that cannot be read, rather than cut
+    // somewhere in a line that would then give a shortened value.
+    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+
+    // The file at the Unix path; nothing when it is missing, not a regular file (a folder, a
+    // FIFO, a device), cannot be read or is longer than kMaxFileBytes.
+    static std::optional<IniFile> Load(const std::string& unixPath);
+
+    // The file's bytes, as they stand in the file.
+    explicit IniFile(std::string_view fileBytes);
 
     // The value of the key in the section, or nothing when either is missing.
     std::optional<std::string> Value(std::string_view section, std::string_view key) const;
@@ -39,6 +51,7 @@ private:
         std::vector<Entry> entries;
     };
 
+    static std::string InCodePage(std::string_view fileBytes);
     void ParseLine(std::string_view line);
     const Section* FindSection(std::string_view name) const;
 

@@ -1,20 +1,17 @@
 // GetPrivateProfileStringA over platform/files/IniFile.h.
-#include "platform/files/CurrentDrive.h"
-#include "platform/files/DosPath.h"
 #include "platform/files/IniFile.h"
+#include "platform/files/PathResolver.h"
 #include "winbase.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace {
 
-// A bare file name lies in the Windows directory, as does win.ini for a null name.
+// A bare file name lies in the Windows directory, as does win.ini for a null name; a name with
+// a folder or a drive is found as every other file name is (PathResolver).
 std::string ProfileDosPath(LPCSTR fileName) {
     const std::string name = fileName != nullptr ? fileName : "win.ini";
     if (name.find_first_of("\\/:") != std::string::npos) {
@@ -32,21 +29,12 @@ std::string ProfileDosPath(LPCSTR fileName) {
     return path + name;
 }
 
-// The file's text; empty for a file that is missing or cannot be read, as Windows treats it.
-std::string ReadProfileText(LPCSTR fileName) {
-    const std::optional<std::string> dosPath =
-        kov::CurrentDrive::Absolute(ProfileDosPath(fileName));
-    const std::optional<std::string> unixPath =
-        dosPath ? kov::DosPath::ToUnix(*dosPath) : std::nullopt;
-    if (!unixPath) {
-        return {};
-    }
-    std::ifstream in(*unixPath, std::ios::binary);
-    std::ostringstream text;
-    if (in) {
-        text << in.rdbuf();
-    }
-    return text.str();
+// The file's lines; a file that is missing or cannot be read has none, as Windows treats it.
+kov::IniFile ReadProfile(LPCSTR fileName) {
+    const std::optional<kov::PathResolver::Resolved> path =
+        kov::PathResolver::Resolve(ProfileDosPath(fileName));
+    std::optional<kov::IniFile> ini = path ? kov::IniFile::Load(path->unixPath) : std::nullopt;
+    return ini ? std::move(*ini) : kov::IniFile("");
 }
 
 std::string DefaultText(LPCSTR defaultValue) {
@@ -94,7 +82,7 @@ DWORD GetPrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultVal
         return 0;
     }
     try {
-        const kov::IniFile ini(ReadProfileText(fileName));
+        const kov::IniFile ini = ReadProfile(fileName);
         if (appName == nullptr) {
             return CopyNameList(ini.SectionNames(), returnedString, size);
         }
@@ -108,7 +96,7 @@ DWORD GetPrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultVal
         const std::optional<std::string> value = ini.Value(appName, keyName);
         return CopyValue(value ? *value : DefaultText(defaultValue), returnedString, size);
     } catch (const std::exception&) {
-        // A file too large to hold in memory reads as missing.
+        // Without the memory to hold the file's lines, it reads as missing.
         return CopyValue(DefaultText(defaultValue), returnedString, size);
     }
 }

@@ -1,8 +1,12 @@
 #include "platform/files/TextModeFile.h"
 
 #include "kov/kovplatform.h"
-#include "platform/files/DosPath.h"
+#include "platform/files/PathResolver.h"
+#include "platform/files/RegularFile.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -47,6 +51,31 @@ int CloseText(void* cookie) {
 
 } // namespace
 
+// The runtime library's mode without its 't' and 'b', which Unix has no use for.
+std::string TextModeFile::UnixMode(const char* mode) {
+    std::string unixMode;
+    for (const char* p = mode; *p != '\0'; ++p) {
+        if (*p != 't' && *p != 'b') {
+            unixMode += *p;
+        }
+    }
+    return unixMode;
+}
+
+FILE* TextModeFile::OpenForReading(const std::string& unixPath) {
+    const int fd = RegularFile::OpenForReading(unixPath);
+    if (fd < 0) {
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "r");
+    if (f == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return f;
+}
+
 FILE* TextModeFile::WrapForTextReading(FILE* inner) {
     auto* reader = new TextReader{inner};
     cookie_io_functions_t io{};
@@ -64,20 +93,18 @@ FILE* TextModeFile::Open(const char* dosPath, const char* mode) {
     if (dosPath == nullptr || mode == nullptr || *mode == '\0') {
         return nullptr;
     }
-    const auto unixPath = DosPath::ToUnix(dosPath);
-    if (!unixPath) {
+    const std::optional<PathResolver::Resolved> path = PathResolver::Resolve(dosPath);
+    if (!path) {
+        errno = ENOENT;
         return nullptr;
-    }
-    std::string unixMode;
-    for (const char* p = mode; *p != '\0'; ++p) {
-        if (*p != 't' && *p != 'b') {
-            unixMode += *p;
-        }
     }
     const bool binary = std::strchr(mode, 'b') != nullptr;
     const bool reading = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
-    FILE* f = std::fopen(unixPath->c_str(), unixMode.c_str());
-    if (f == nullptr || binary || !reading) {
+    if (!reading) {
+        return std::fopen(path->unixPath.c_str(), UnixMode(mode).c_str());
+    }
+    FILE* f = OpenForReading(path->unixPath);
+    if (f == nullptr || binary) {
         return f;
     }
     return WrapForTextReading(f);

@@ -94,8 +94,10 @@ struct OVERLAPPED;
 using LPOVERLAPPED = OVERLAPPED*;
 
 // Only reading is offered: GENERIC_READ with OPEN_EXISTING (else ERROR_INVALID_PARAMETER).
-// A directory opens only with FILE_FLAG_BACKUP_SEMANTICS (else ERROR_ACCESS_DENIED) and then
-// cannot be read. INVALID_HANDLE_VALUE on failure, with ERROR_FILE_NOT_FOUND,
+// A name without a drive or a root counts from the current drive and directory. A directory
+// opens only with FILE_FLAG_BACKUP_SEMANTICS (else ERROR_ACCESS_DENIED) and then cannot be
+// read; what is neither a file nor a directory (a FIFO, a device) never opens, and never waits
+// (ERROR_ACCESS_DENIED). INVALID_HANDLE_VALUE on failure, with ERROR_FILE_NOT_FOUND,
 // ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED or ERROR_NOT_READY.
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
@@ -108,9 +110,11 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD num
 BOOL CloseHandle(HANDLE object);
 
 // Profile (INI) files with the Windows rules (platform/files/IniFile.h). A file name without a
-// folder lies in the Windows directory. Copies at most size - 1 characters and a NUL and returns
-// the count copied; the default (null as "", trailing blanks dropped) when the file, section or key
-// is missing. A null key lists the section's keys, a null section the sections: names each
-// ended by a NUL, the list by another; when the list does not fit, size - 2.
+// folder lies in the Windows directory; one with a folder or a drive counts from the current
+// drive and directory. A file that is not a regular file, or is longer than
+// IniFile::kMaxFileBytes (4 MB), reads as missing. Copies at most size - 1 characters and a NUL and
+// returns the count copied; the default (null as "", trailing blanks dropped) when the file,
+// section or key is missing. A null key lists the section's keys, a null section the sections:
+// names each ended by a NUL, the list by another; when the list does not fit, size - 2.
 DWORD GetPrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultValue,
                                LPSTR returnedString, DWORD size, LPCSTR fileName);

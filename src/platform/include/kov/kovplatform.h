@@ -34,13 +34,26 @@ bool MarkDriveAsCdrom(char letter, bool cdrom = true);
 
 // "C:\Dir\File.txt" (or with slashes) to the Unix path, looking up each component without
 // regard to case. Components that do not exist yet keep their spelling. Fails for a path that
-// is not absolute or names an unmapped drive.
+// is not absolute or names an unmapped drive, and for a path on a CD-ROM drive that a symbolic
+// link would lead off the drive's folder (a link on a disc may point anywhere on the machine).
 std::optional<std::string> DosToUnixPath(const std::string& dosPath);
 // The DOS form of an absolute Unix path, through the drive whose folder holds it most closely.
 std::optional<std::string> UnixToDosPath(const std::string& unixPath);
 
-// fopen for a DOS path. Mode "rt" (or "r") is text mode: a carriage return before a line feed
-// is dropped while reading, as the Windows runtime library does; "rb" reads bytes as they are.
+// The Unix path of a file name as the Windows runtime library's fopen finds it: "C:\a.txt" as it
+// is, "a.txt" and "docs\a.txt" from the current directory, "\a.txt" from the current drive's
+// root, "C:a.txt" from C:'s current directory. Nothing for a name on no mapped drive, or one that
+// would lead off a CD-ROM drive's disc.
+std::optional<std::string> ResolveDosFileName(const std::string& fileName);
+// A descriptor for reading the regular file at a Unix path, or -1 with errno: EISDIR for a
+// folder, EACCES for a FIFO, a device or a socket (which never hold the caller up), else what
+// open(2) reports. Every open of a file for reading in the platform takes this way.
+int OpenRegularFile(const std::string& unixPath);
+
+// fopen for a file name found as ResolveDosFileName finds it. Mode "rt" (or "r") is text mode: a
+// carriage return before a line feed is dropped while reading, as the Windows runtime library
+// does; "rb" reads bytes as they are. The reading modes open only regular files (null with
+// errno as OpenRegularFile sets it); null with ENOENT for a name on no drive.
 FILE* OpenDosFile(const char* dosPath, const char* mode);
 
 // The module (shared object or executable) that contains the address; GetModuleFileNameA of it
