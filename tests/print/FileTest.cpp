@@ -66,8 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CFileException::badPath},
         OpenFailure{"UnmappedDrive", [](const std::string&) { return std::string("Q:\\x.txt"); },
                     CFileException::badPath},
-        OpenFailure{"Relative", [](const std::string&) { return std::string("x.txt"); },
-                    CFileException::badPath}),
+        // A name without a drive counts from the current directory, C:\ here.
+        OpenFailure{"RelativeAndMissing", [](const std::string&) { return std::string("x.txt"); },
+                    CFileException::fileNotFound}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileExceptions, AreThrownAsPointersWithTheirCause) {
