@@ -1,7 +1,6 @@
 #include "platform/registry/RegFileFormat.h"
 #include "platform/core/Cp1252.h"
 #include "platform/registry/RegistryStore.h"
-#include "platform/registry/RegistryText.h"
 #include "winreg.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +41,7 @@ std::unique_ptr<RegistryKey> Parse(std::string_view text) {
 std::string Utf16LeFile(std::string_view utf8Text) {
     // The fixtures are ASCII except for the characters spelt as \u escapes below.
     std::string out = "\xFF\xFE";
-    out += kov::RegistryText::ToUtf16Le(kov::Cp1252::FromUtf8(utf8Text));
+    out += kov::Cp1252::ToUtf16Le(kov::Cp1252::FromUtf8(utf8Text));
     return out;
 }
 

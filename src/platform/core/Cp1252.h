@@ -1,5 +1,5 @@
-// Windows-1252, the system code page, to and from UTF-8: 8-bit text leaves the system as UTF-8
-// for Unix paths, GTK, WebKit and cairo, and comes back the same way.
+// Windows-1252, the system code page, to and from UTF-8 and UTF-16: 8-bit text leaves the system
+// as UTF-8 for Unix paths, GTK, WebKit and cairo, and comes back the same way.
 #pragma once
 
 #include <string>
@@ -15,6 +15,14 @@ public:
     static std::string ToUtf8(std::string_view cp1252);
     // Characters without a byte in the code page, and malformed UTF-8, become '?'.
     static std::string FromUtf8(std::string_view utf8);
+
+    // UTF-16 text (.reg files, INI files with a byte-order mark, automation strings) into the
+    // code page. Broken UTF-16 (a lone surrogate, an odd trailing byte) and characters outside
+    // the code page become '?': the caller decides whether the text was usable.
+    static std::string FromUtf16Le(std::string_view bytes);
+    static std::string FromUtf16Be(std::string_view bytes);
+    // Every byte maps to one UTF-16 unit, so this round-trips through FromUtf16Le.
+    static std::string ToUtf16Le(std::string_view text);
 
     // Appends one code point as UTF-8 (up to four bytes).
     static void AppendUtf8(std::string& out, char32_t codePoint);

@@ -2,7 +2,6 @@
 
 #include "platform/core/Cp1252.h"
 #include "platform/files/RegularFile.h"
-#include "platform/registry/RegistryText.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -60,10 +59,10 @@ std::optional<IniFile> IniFile::Load(const std::string& unixPath) {
 // UTF-16 is decoded as the .reg reader decodes it, so that the platform has one decoding.
 std::string IniFile::InCodePage(std::string_view fileBytes) {
     if (fileBytes.starts_with(kUtf16LeByteOrderMark)) {
-        return RegistryText::FromUtf16Le(fileBytes.substr(kUtf16LeByteOrderMark.size()));
+        return Cp1252::FromUtf16Le(fileBytes.substr(kUtf16LeByteOrderMark.size()));
     }
     if (fileBytes.starts_with(kUtf16BeByteOrderMark)) {
-        return RegistryText::FromUtf16Be(fileBytes.substr(kUtf16BeByteOrderMark.size()));
+        return Cp1252::FromUtf16Be(fileBytes.substr(kUtf16BeByteOrderMark.size()));
     }
     if (fileBytes.starts_with(kUtf8ByteOrderMark)) {
         fileBytes.remove_prefix(kUtf8ByteOrderMark.size());

@@ -3,15 +3,14 @@
 #include "kov/HexDigit.h"
 #include "platform/core/Cp1252.h"
 #include "platform/registry/RegistryPath.h"
-#include "platform/registry/RegistryText.h"
 #include "winreg.h"
 
 #include <cstdio>
 
 namespace {
 
+using kov::Cp1252;
 using kov::RegistryKey;
-using kov::RegistryText;
 using kov::RegParseError;
 
 constexpr std::string_view kBlanks = " \t";
@@ -46,13 +45,13 @@ std::optional<DWORD> ParseHexNumber(std::string_view text, std::size_t maxDigits
 
 std::string DecodeText(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE")) {
-        return RegistryText::FromUtf16Le(bytes.substr(2));
+        return Cp1252::FromUtf16Le(bytes.substr(2));
     }
     if (bytes.starts_with("\xFE\xFF")) {
-        return RegistryText::FromUtf16Be(bytes.substr(2));
+        return Cp1252::FromUtf16Be(bytes.substr(2));
     }
     if (bytes.starts_with("\xEF\xBB\xBF")) {
-        return kov::Cp1252::FromUtf8(bytes.substr(3));
+        return Cp1252::FromUtf8(bytes.substr(3));
     }
     return std::string(bytes);
 }
@@ -281,7 +280,7 @@ private:
         const bool wide =
             m_wideStrings && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ);
         if (wide) {
-            const std::string text = RegistryText::FromUtf16Le(
+            const std::string text = Cp1252::FromUtf16Le(
                 std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
             bytes->assign(text.begin(), text.end());
         }
@@ -403,7 +402,7 @@ void AppendValue(std::string& out, const kov::RegistryValue& value) {
         out += prefix;
         const bool wide =
             value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.type == REG_MULTI_SZ;
-        AppendHex(out, wide ? RegistryText::ToUtf16Le(raw) : std::string(raw), lineStart);
+        AppendHex(out, wide ? Cp1252::ToUtf16Le(raw) : std::string(raw), lineStart);
     }
     out += kLineEnd;
 }
