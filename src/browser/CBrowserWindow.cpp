@@ -80,6 +80,13 @@ void ReplaceFirst(std::string& text, const std::string& what, const std::string&
     }
 }
 
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+    }
+}
+
 // The first "%20" becomes one blank; later ones stay.
 void Unescape(std::string& text) {
     ReplaceFirst(text, "%20", " ");
@@ -483,8 +490,10 @@ bool CBrowserWindow::GetUrlNumber(const std::string& address, const std::string&
 
 void CBrowserWindow::ExpandPathMacros(std::string& text) {
     text = LowerCase(text);
+    // Every escaped blank of the value: a file name may hold several. The blanks come before
+    // the paths go in, so that the paths keep their own text.
+    ReplaceAll(text, "%20", " ");
     ReplaceFirst(text, "{i}", m_strInstallPath);
-    ReplaceFirst(text, "%20", " ");
     ReplaceFirst(text, "{cd}", m_strCDPath);
 }
 

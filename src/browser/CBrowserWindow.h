@@ -36,6 +36,8 @@ public:
     void OnNavigateComplete(LPCSTR URL);
     bool GetUrlParameter(const std::string& address, const std::string& key, std::string& value);
     bool GetUrlNumber(const std::string& address, const std::string& key, std::int32_t& value);
+    // Lower case, every "%20" a blank, then the first "{i}" and the first "{cd}" replaced by
+    // the installation and CD paths.
     void ExpandPathMacros(std::string& text);
     // Fills the disc, user and manufacturer placeholders of an internet address.
     std::string BuildInternetAddress(const std::string& address);

@@ -131,6 +131,12 @@ const ProtocolCase kCases[] = {
      "http://kov_playvideo?f=\xC9T\xC9.mpg",
      true,
      Request(-1, -1, -1, -1, -1, "\xE9t\xE9.mpg")},
+    {"PlayFileKeepsEveryBlank",
+     "http://kov_playvideo?f={i}/a%20b%20c.mpg",
+     {CMD_PLAY_VIDEO},
+     "http://kov_playvideo?f={i}/a%20b%20c.mpg",
+     true,
+     Request(-1, -1, -1, -1, -1, "C:\\App/a b c.mpg")},
     {"PlayTrimsOnlyTheCopyItReads",
      "http://kov_playvideo?f=a.mpg/",
      {CMD_PLAY_VIDEO},
@@ -150,6 +156,13 @@ const ProtocolCase kCases[] = {
      true,
      std::nullopt,
      "d:/docs/readme.txt"},
+    {"PrintFileKeepsEveryBlank",
+     "http://kov_print?f={cd}/My%20Read%20Me.txt",
+     {CMD_PRINT},
+     kUnchanged,
+     true,
+     std::nullopt,
+     "d:/my read me.txt"},
     {"PrintReadsTheUntrimmedAddress",
      "http://kov_print?f=a.txt/",
      {CMD_PRINT},
@@ -304,10 +317,10 @@ TEST_F(ProtocolStateTest, ParametersEndAtTheFirstSemicolonOrQuestionMarkAndExpan
     EXPECT_TRUE(pane.GetUrlParameter("http://x?F=One&Two?three;four", "f", v));
     EXPECT_EQ(v, "one&two");
     EXPECT_TRUE(pane.GetUrlParameter("x?f={CD}/A%20B%20C/{i}", "f", v));
-    EXPECT_EQ(v, "d:/a b%20c/C:\\App");
+    EXPECT_EQ(v, "d:/a b c/C:\\App");
     std::string text = "{i}{i}%20%20{cd}{cd}";
     pane.ExpandPathMacros(text);
-    EXPECT_EQ(text, "C:\\App{i} %20d:{cd}");
+    EXPECT_EQ(text, "C:\\App{i}  d:{cd}");
 }
 
 struct MacroCase {
@@ -319,9 +332,9 @@ struct MacroCase {
 
 TEST_F(ProtocolStateTest, MacrosExpandInTheirOrder) {
     const MacroCase cases[] = {
-        {"C:\\A%20B", "d:", "{i}%20", "C:\\A B%20"}, // "{i}" before the blank
-        {"C:\\App", "d:%20x", "{cd}%20", "d:%20x "}, // the blank before "{cd}"
-        {"C:\\{cd}", "d:", "{I}", "C:\\d:"},         // "{cd}" after "{i}", lower case first
+        {"C:\\A%20B", "d:", "{i}%20", "C:\\A%20B "}, // the paths keep their own text
+        {"C:\\App", "d:%20x", "{cd}%20", "d:%20x "},
+        {"C:\\{cd}", "d:", "{I}", "C:\\d:"}, // "{cd}" after "{i}", lower case first
     };
     for (const MacroCase& c : cases) {
         pane.SetInstallPath(c.installPath);
