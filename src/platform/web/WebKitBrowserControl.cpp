@@ -154,9 +154,9 @@ std::optional<std::string> WebKitBrowserControl::EngineAddress(const std::string
 
 std::string WebKitBrowserControl::ContainerAddressOf(const std::string& engineUri) {
     if (engineUri.rfind("file://", 0) != 0) {
-        return Cp1252::FromUtf8(engineUri);
+        return DecodeEngineEscapes(Cp1252::FromUtf8(engineUri));
     }
-    // The query and fragment stay as they are; only the path is translated.
+    // Only the path is translated; the query and fragment are decoded as other addresses are.
     const std::size_t suffixAt = engineUri.find_first_of("?#");
     const std::string base = engineUri.substr(0, suffixAt);
     const std::string suffix = suffixAt == std::string::npos ? "" : engineUri.substr(suffixAt);
@@ -166,7 +166,8 @@ std::string WebKitBrowserControl::ContainerAddressOf(const std::string& engineUr
     }
     const std::optional<std::string> dosPath = kov::UnixToDosPath(path);
     g_free(path);
-    return dosPath ? FileUrlFromDosPath(*dosPath) + suffix : engineUri;
+    return dosPath ? FileUrlFromDosPath(*dosPath) + DecodeEngineEscapes(Cp1252::FromUtf8(suffix))
+                   : engineUri;
 }
 
 HRESULT WebKitBrowserControl::Load(const std::string& url) {
