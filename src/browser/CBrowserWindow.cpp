@@ -30,10 +30,13 @@ constexpr char kInetChannelMarker[] = "?kov_inet_channel";
 constexpr char kSelectChannelMarker[] = "?kov_select_channel";
 constexpr char kInstalledPath[] = "http://kov_installed_path";
 constexpr char kCdPath[] = "http://kov_cd_path";
-constexpr std::size_t kPseudoPrefixLength = 11;
 constexpr std::size_t kSelectChannelSkip = 20; // the marker and the one character after it
 constexpr std::size_t kInstalledPathLength = 25;
 constexpr std::size_t kCdPathLength = 18;
+// The play file that names the DVD in the drive; any other is a file of this machine.
+constexpr char kDvdFile[] = "DVDVideo";
+// The pages of this machine, the only ones that may print or play its files.
+constexpr char kFileScheme[] = "file:";
 
 // The placeholders of internet addresses and where their values come from.
 constexpr char kDiscIdPlaceholder[] = "&DISCID=%s";
@@ -73,9 +76,20 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && LowerCase(a) == LowerCase(b);
 }
 
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
 void ReplaceFirst(std::string& text, const std::string& what, const std::string& with) {
     const std::size_t at = text.find(what);
     if (at != std::string::npos) {
+        text.replace(at, what.size(), with);
+    }
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size())) {
         text.replace(at, what.size(), with);
     }
 }
@@ -236,13 +250,29 @@ bool CBrowserWindow::Navigate(const std::string& address) {
     }
 }
 
+bool CBrowserWindow::ComesFromLocalPage() {
+    if (m_pBrowser == nullptr) {
+        return true; // no page yet: the channel itself asks
+    }
+    std::string page;
+    try {
+        page = m_pBrowser->GetLocationURL();
+    } catch (CException* e) {
+        e->Delete();
+        return false;
+    } catch (...) {
+        return false;
+    }
+    return page.empty() || StartsWithNoCase(page, kFileScheme);
+}
+
 std::string CBrowserWindow::GetCurrentLocation() {
     std::string text;
     try {
         if (m_pBrowser != nullptr) {
             text = m_pBrowser->GetLocationURL();
         }
-        if (text.size() >= 7 && EqualNoCase(text.substr(0, 7), "file://")) {
+        if (StartsWithNoCase(text, "file://")) {
             text = DecodeFilePath(TextAfter(text, 8));
         }
     } catch (CException* e) {
@@ -358,8 +388,7 @@ void CBrowserWindow::OnBeforeNavigate(LPCSTR URL, LONG, LPCSTR, const void*, LPC
         Cancel = &ignored;
     }
     std::string U = BuildInternetAddress(URL != nullptr ? URL : "");
-    if (U.size() >= kPseudoPrefixLength &&
-        EqualNoCase(U.substr(0, kPseudoPrefixLength), kPseudoPrefix)) {
+    if (StartsWithNoCase(U, kPseudoPrefix)) {
         HandlePseudoAddress(std::move(U), Cancel);
     } else {
         HandleOrdinaryAddress(std::move(U), Cancel);
@@ -404,27 +433,38 @@ void CBrowserWindow::HandlePseudoAddress(std::string U, BOOL* Cancel) {
         return;
     }
     if (U.find("playvideo") != std::string::npos) {
-        m_strParameter = U;
         std::string V = U;
         Trim(V);
-        m_request.type = m_request.title = m_request.chapter = -1;
-        m_request.from = m_request.to = -1;
-        GetUrlNumber(V, "type", m_request.type);
-        GetUrlParameter(V, "f", m_request.file);
-        GetUrlNumber(V, "title", m_request.title);
-        GetUrlNumber(V, "chapter", m_request.chapter);
-        GetUrlNumber(V, "from", m_request.from);
-        GetUrlNumber(V, "to", m_request.to);
-        PostCommand(CMD_PLAY_VIDEO);
+        PlayRequest request = m_request; // the file stays unless the address names one
+        request.type = request.title = request.chapter = -1;
+        request.from = request.to = -1;
+        GetUrlNumber(V, "type", request.type);
+        GetUrlParameter(V, "f", request.file);
+        GetUrlNumber(V, "title", request.title);
+        GetUrlNumber(V, "chapter", request.chapter);
+        GetUrlNumber(V, "from", request.from);
+        GetUrlNumber(V, "to", request.to);
         *Cancel = TRUE;
+        // Refused, the command leaves the pane as it was: a command still on its way reads it.
+        if (!EqualNoCase(request.file, kDvdFile) && !ComesFromLocalPage()) {
+            return;
+        }
+        m_strParameter = U;
+        m_request = request;
+        PostCommand(CMD_PLAY_VIDEO);
         return;
     }
     if (U.find("print") != std::string::npos) {
         std::string S;
         GetUrlParameter(U, "f", S);
-        if (!S.empty()) {
-            PostPrintCommand(S, Cancel);
+        if (S.empty()) {
+            return;
         }
+        if (!ComesFromLocalPage()) {
+            *Cancel = TRUE;
+            return;
+        }
+        PostPrintCommand(S, Cancel);
         return;
     }
     // Any other pseudo-address goes to the control, which fails to reach it in its own way.
@@ -483,8 +523,10 @@ bool CBrowserWindow::GetUrlNumber(const std::string& address, const std::string&
 
 void CBrowserWindow::ExpandPathMacros(std::string& text) {
     text = LowerCase(text);
+    // Every escaped blank of the value: a file name may hold several. The blanks come before
+    // the paths go in, so that the paths keep their own text.
+    ReplaceAll(text, "%20", " ");
     ReplaceFirst(text, "{i}", m_strInstallPath);
-    ReplaceFirst(text, "%20", " ");
     ReplaceFirst(text, "{cd}", m_strCDPath);
 }
 

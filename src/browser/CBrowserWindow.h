@@ -36,6 +36,8 @@ public:
     void OnNavigateComplete(LPCSTR URL);
     bool GetUrlParameter(const std::string& address, const std::string& key, std::string& value);
     bool GetUrlNumber(const std::string& address, const std::string& key, std::int32_t& value);
+    // Lower case, every "%20" a blank, then the first "{i}" and the first "{cd}" replaced by
+    // the installation and CD paths.
     void ExpandPathMacros(std::string& text);
     // Fills the disc, user and manufacturer placeholders of an internet address.
     std::string BuildInternetAddress(const std::string& address);
@@ -69,6 +71,12 @@ private:
     // The disc identifier on the CD path as the disc probe delivers it ("&" first), or empty.
     std::string ReadDiscIdentifier();
     bool HasBrowserWindow() const;
+    // Whether the navigation being examined comes from a page of this machine (a file
+    // address), or from no page at all. During BeforeNavigate the control reports as its
+    // address the page that the navigation comes from; a page from anywhere else (the
+    // network, or one that a network page made) may not print or play the files of this
+    // machine. An address that cannot be read is no local page.
+    bool ComesFromLocalPage();
     // Runs one of the four browser commands, then gives the focus to the channel window.
     template <class Member> void RunBrowserCommand(Member member);
     void HandlePseudoAddress(std::string U, BOOL* Cancel);

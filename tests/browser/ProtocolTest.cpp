@@ -131,6 +131,12 @@ const ProtocolCase kCases[] = {
      "http://kov_playvideo?f=\xC9T\xC9.mpg",
      true,
      Request(-1, -1, -1, -1, -1, "\xE9t\xE9.mpg")},
+    {"PlayFileKeepsEveryBlank",
+     "http://kov_playvideo?f={i}/a%20b%20c.mpg",
+     {CMD_PLAY_VIDEO},
+     "http://kov_playvideo?f={i}/a%20b%20c.mpg",
+     true,
+     Request(-1, -1, -1, -1, -1, "C:\\App/a b c.mpg")},
     {"PlayTrimsOnlyTheCopyItReads",
      "http://kov_playvideo?f=a.mpg/",
      {CMD_PLAY_VIDEO},
@@ -150,6 +156,13 @@ const ProtocolCase kCases[] = {
      true,
      std::nullopt,
      "d:/docs/readme.txt"},
+    {"PrintFileKeepsEveryBlank",
+     "http://kov_print?f={cd}/My%20Read%20Me.txt",
+     {CMD_PRINT},
+     kUnchanged,
+     true,
+     std::nullopt,
+     "d:/my read me.txt"},
     {"PrintReadsTheUntrimmedAddress",
      "http://kov_print?f=a.txt/",
      {CMD_PRINT},
@@ -273,6 +286,96 @@ TEST_F(ProtocolStateTest, APaneWithoutAChannelWindowPostsNothing) {
     }
 }
 
+// Which page a link is followed from decides whether it may reach the files of this machine.
+struct ShownPage {
+    const char* address;
+    bool local;
+};
+
+struct LinkCase {
+    const char* name;
+    const char* address;
+    std::vector<WPARAM> codes; // from a local page
+    bool fromAnyPage;          // the same from every other page; else nothing, and cancelled
+    const char* printed = nullptr;
+    const char* previousFile = "previous.mpg";
+};
+
+TEST_F(ProtocolStateTest, OnlyLocalPagesMayPrintOrPlayFiles) {
+    const ShownPage pages[] = {
+        {"C:\\App\\html\\menu.htm", true},
+        {"FILE:///d:/web/menu.htm", true},
+        {"http://server/page.htm", false},
+        {"HTTPS://server/page.htm", false},
+        {"http://kov_other/page.htm", false}, // the channel has no page there: a server does
+        {"blob:http://server/4f1c", false},   // made by a page from the network
+        {"about:blank", false},
+    };
+    const LinkCase links[] = {
+        {"Print",
+         "http://kov_print?f={cd}/docs/ReadMe.txt",
+         {CMD_PRINT},
+         false,
+         "d:/docs/readme.txt"},
+        {"PlayFile",
+         "http://kov_playvideo?type=1;f={cd}/movies/intro.mpg",
+         {CMD_PLAY_VIDEO},
+         false},
+        {"PlayFileAsDvdType", "http://kov_playvideo?type=0;f=intro.mpg", {CMD_PLAY_VIDEO}, false},
+        {"PlayAgainTheLastFile", "http://kov_playvideo?title=4", {CMD_PLAY_VIDEO}, false},
+        {"PlayDvdChapter",
+         "http://kov_playvideo?f=DVDVideo;title=2;chapter=3",
+         {CMD_PLAY_VIDEO},
+         true},
+        {"PlayAgainTheDvd",
+         "http://kov_playvideo?title=4",
+         {CMD_PLAY_VIDEO},
+         true,
+         nullptr,
+         "dvdvideo"},
+        {"ShowDiscPage", "http://kov_cd_path/menu.htm", {CMD_NAVIGATE}, true},
+        {"InternetChannel", "http://server/x.htm?kov_inet_channel", {CMD_INET_CHANNEL}, true},
+        {"SelectChannel",
+         "http://server/x.htm?kov_select_channel=News",
+         {CMD_SELECT_CHANNEL},
+         true},
+    };
+    for (const ShownPage& page : pages) {
+        for (const LinkCase& link : links) {
+            SCOPED_TRACE(std::string(link.name) + " from " + page.address);
+            ASSERT_TRUE(pane.Navigate(page.address));
+            const std::string shown = pane.GetCurrentLocation();
+            pane.m_strParameter = kUnchanged;
+            pane.m_request = PlayRequest{77, 77, 77, 77, 77, link.previousFile};
+            kov::WebControlFollowLink(ControlWindow(), link.address);
+
+            const bool allowed = page.local || link.fromAnyPage;
+            std::vector<PostedCommand> expected;
+            for (WPARAM code : allowed ? link.codes : std::vector<WPARAM>{}) {
+                expected.push_back(code == CMD_PRINT ? PostedCommand{code, 0, link.printed}
+                                                     : PostedCommand{code, PanePayload(), ""});
+            }
+            EXPECT_EQ(TakePosted(), expected);
+            EXPECT_EQ(pane.GetCurrentLocation(), shown); // cancelled either way
+            if (!allowed) {
+                EXPECT_EQ(pane.GetParameter(), kUnchanged);
+                EXPECT_EQ(pane.m_request.title, 77);
+                EXPECT_EQ(pane.m_request.file, link.previousFile);
+            }
+        }
+    }
+}
+
+TEST_F(ProtocolStateTest, APageThatCannotBeToldIsNoLocalPage) {
+    ASSERT_TRUE(pane.Navigate("C:\\App\\html\\menu.htm"));
+    kov::FailWebControlCalls(ControlWindow(), E_FAIL); // the address of the page is unknown
+    kov::WebControlFollowLink(ControlWindow(), "http://kov_print?f=a.txt");
+    EXPECT_TRUE(TakePosted().empty());
+    kov::WebControlFollowLink(ControlWindow(), "http://kov_playvideo?f=dvdvideo;title=1");
+    EXPECT_EQ(TakePosted(), (std::vector<PostedCommand>{{CMD_PLAY_VIDEO, PanePayload(), ""}}));
+    kov::FailWebControlCalls(ControlWindow(), S_OK);
+}
+
 struct NumberCase {
     const char* text;
     std::int32_t value;
@@ -304,10 +407,10 @@ TEST_F(ProtocolStateTest, ParametersEndAtTheFirstSemicolonOrQuestionMarkAndExpan
     EXPECT_TRUE(pane.GetUrlParameter("http://x?F=One&Two?three;four", "f", v));
     EXPECT_EQ(v, "one&two");
     EXPECT_TRUE(pane.GetUrlParameter("x?f={CD}/A%20B%20C/{i}", "f", v));
-    EXPECT_EQ(v, "d:/a b%20c/C:\\App");
+    EXPECT_EQ(v, "d:/a b c/C:\\App");
     std::string text = "{i}{i}%20%20{cd}{cd}";
     pane.ExpandPathMacros(text);
-    EXPECT_EQ(text, "C:\\App{i} %20d:{cd}");
+    EXPECT_EQ(text, "C:\\App{i}  d:{cd}");
 }
 
 struct MacroCase {
@@ -319,9 +422,9 @@ struct MacroCase {
 
 TEST_F(ProtocolStateTest, MacrosExpandInTheirOrder) {
     const MacroCase cases[] = {
-        {"C:\\A%20B", "d:", "{i}%20", "C:\\A B%20"}, // "{i}" before the blank
-        {"C:\\App", "d:%20x", "{cd}%20", "d:%20x "}, // the blank before "{cd}"
-        {"C:\\{cd}", "d:", "{I}", "C:\\d:"},         // "{cd}" after "{i}", lower case first
+        {"C:\\A%20B", "d:", "{i}%20", "C:\\A%20B "}, // the paths keep their own text
+        {"C:\\App", "d:%20x", "{cd}%20", "d:%20x "},
+        {"C:\\{cd}", "d:", "{I}", "C:\\d:"}, // "{cd}" after "{i}", lower case first
     };
     for (const MacroCase& c : cases) {
         pane.SetInstallPath(c.installPath);

@@ -228,4 +228,40 @@ TEST(WebAddress, DosPathsAndFileAddressesConvertBothWays) {
     EXPECT_FALSE(kov::detail::IsDosPath("http://x"));
 }
 
+struct EscapeCase {
+    const char* engine;
+    const char* container;
+};
+
+TEST(WebAddress, WhatTheEngineEscapedComesBackInTheCodePage) {
+    const EscapeCase cases[] = {
+        {"http://kov_print/?f={cd}/docs/caf%C3%A9.txt",
+         "http://kov_print/?f={cd}/docs/caf\xE9.txt"},
+        {"http://kov_print/?f=my%20read%20me.txt", "http://kov_print/?f=my read me.txt"},
+        {"/%7Bi%7D/%22it%27s%22%3C%3E%60", "/{i}/\"it's\"<>`"},
+        {"caf%c3%a9", "caf\xE9"},           // lower-case digits
+        {"%E2%82%AC%C5%92", "\x80\x8C"},    // the code page's own upper half
+        {"f=caf%E9;x", "f=caf\xE9;x"},      // a page in the code page escapes its query so
+        {"%C3%A9%A9", "\xE9\xA9"},          // a byte that continues nothing
+        {"%C3%28", "\xC3%28"},              // a lead byte without its continuation
+        {"%C3", "\xC3"},                    // at the end
+        {"%E4%B8%AD.txt", "%E4%B8%AD.txt"}, // no byte for it in the code page
+        {"%F0%9F%8E%AC", "%F0%9F%8E%AC"},   // nor for this
+        {"%E0%80%AE%E0%80%AE/", "%E0%80%AE%E0%80%AE/"}, // an overlong form of "." is no dot
+        {"%C0%AE%C0%AE/", "\xC0\xAE\xC0\xAE/"},         // C0 starts no form: bytes of the page
+        // What the engine never escapes is the author's own and stays.
+        {"100%25;a%3Bb?c%3Fd/e%2Ff#g%23h&%26=%3D", "100%25;a%3Bb?c%3Fd/e%2Ff#g%23h&%26=%3D"},
+        {"%41%7e%00%1F%7F", "%41%7e%00%1F%7F"},
+        {"%", "%"},
+        {"a%2", "a%2"},
+        {"%G0%20", "%G0 "},
+        {"", ""},
+    };
+    for (const EscapeCase& c : cases) {
+        EXPECT_EQ(kov::detail::DecodeEngineEscapes(c.engine), c.container) << c.engine;
+    }
+    const std::string many(30000, '%');
+    EXPECT_EQ(kov::detail::DecodeEngineEscapes(many + "%C3%A9"), many + "\xE9");
+}
+
 } // namespace

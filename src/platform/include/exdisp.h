@@ -27,7 +27,8 @@ constexpr DISPID DISPID_LOCATIONURL = 211;
 
 // Events, raised through IControlEventSink with these arguments:
 // BeforeNavigate: URL (Text), Flags (Long), TargetFrameName (Text), PostData (VariantRef),
-// Headers (Text), Cancel (BoolRef).
+// Headers (Text), Cancel (BoolRef). While it is raised, LocationURL is the address of the page
+// that the navigation comes from.
 constexpr DISPID DISPID_BEFORENAVIGATE = 100;
 // NavigateComplete: URL (Text).
 constexpr DISPID DISPID_NAVIGATECOMPLETE = 101;
@@ -38,7 +39,7 @@ constexpr DISPID DISPID_PROGRESSCHANGE = 108;
 
 // Navigate flags.
 constexpr LONG navOpenInNewWindow = 1;
-constexpr LONG navNoHistory = 2;
+constexpr LONG navNoHistory = 2; // the visit is never gone back or forward to
 
 // The control's automation members, each reporting failure by its result. Addresses of local
 // files are given and reported in DOS form (file:///C:/Dir/Page.htm, or C:\Dir\Page.htm).

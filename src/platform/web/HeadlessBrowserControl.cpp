@@ -3,9 +3,10 @@
 
 namespace kov::detail {
 
-HRESULT HeadlessBrowserControl::Load(const std::string& url) {
+HRESULT HeadlessBrowserControl::Load(const std::string& url, bool) {
     const std::string address = ContainerAddress(url);
-    if (RaiseBeforeNavigate(address)) {
+    const std::string fromPage = m_location; // the handler may navigate again
+    if (RaiseBeforeNavigate(address, fromPage)) {
         return S_OK;
     }
     m_location = address;
@@ -24,7 +25,7 @@ HRESULT HeadlessBrowserControl::Reload() {
 
 void HeadlessBrowserControl::FollowLink(const std::string& url) {
     if (Window() != nullptr) {
-        Load(url);
+        Load(url, false);
     }
 }
 

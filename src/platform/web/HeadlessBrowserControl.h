@@ -1,6 +1,6 @@
 // The web control without a web engine: a page is only its address. Every navigation raises
-// BeforeNavigate and, unless cancelled, finishes at once with a new document and
-// NavigateComplete.
+// BeforeNavigate, coming from the page shown, and, unless cancelled, finishes at once with a
+// new document and NavigateComplete. There is no history to go back in.
 #pragma once
 
 #include "platform/web/WebBrowserControl.h"
@@ -18,7 +18,7 @@ public:
 protected:
     HRESULT Attach() override { return S_OK; }
     void Detach() override {}
-    HRESULT Load(const std::string& url) override;
+    HRESULT Load(const std::string& url, bool keepOutOfHistory) override;
     HRESULT Reload() override;
     HRESULT StopLoading() override { return S_OK; }
     std::string CurrentAddress() override { return m_location; }

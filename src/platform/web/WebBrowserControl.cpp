@@ -146,7 +146,7 @@ HRESULT WebBrowserControl::GoHome() {
     }
     std::lock_guard lock(homeMutex);
     const std::string page = homePage;
-    return Load(page);
+    return Load(page, false);
 }
 
 HRESULT WebBrowserControl::GoSearch() {
@@ -156,7 +156,7 @@ HRESULT WebBrowserControl::GoSearch() {
     }
     std::lock_guard lock(homeMutex);
     const std::string page = searchPage;
-    return Load(page);
+    return Load(page, false);
 }
 
 HRESULT WebBrowserControl::Navigate(LPCSTR url, const LONG* flags, LPCSTR, const void*, LPCSTR) {
@@ -173,7 +173,7 @@ HRESULT WebBrowserControl::Navigate(LPCSTR url, const LONG* flags, LPCSTR, const
     if (flags != nullptr && (*flags & navOpenInNewWindow) != 0) {
         return E_INVALIDARG;
     }
-    return Load(url);
+    return Load(url, flags != nullptr && (*flags & navNoHistory) != 0);
 }
 
 HRESULT WebBrowserControl::Refresh() {
@@ -242,11 +242,11 @@ HRESULT WebBrowserControl::get_LocationURL(std::string* url) {
     if (FAILED(hr)) {
         return hr;
     }
-    *url = CurrentAddress();
+    *url = m_navigationSource != nullptr ? *m_navigationSource : CurrentAddress();
     return S_OK;
 }
 
-bool WebBrowserControl::RaiseBeforeNavigate(const std::string& url) {
+bool WebBrowserControl::RaiseBeforeNavigate(const std::string& url, const std::string& fromPage) {
     BOOL cancel = FALSE;
     if (m_sink == nullptr) {
         return false;
@@ -260,7 +260,11 @@ bool WebBrowserControl::RaiseBeforeNavigate(const std::string& url) {
         {CONTROLEVENTARG::BoolRef, nullptr, 0, &cancel, nullptr},
     };
     AddRef(); // the handler may destroy the window
+    // A handler may navigate again, and the inner event reports its own page.
+    const std::string* outerSource = m_navigationSource;
+    m_navigationSource = &fromPage;
     m_sink->OnControlEvent(m_controlId, DISPID_BEFORENAVIGATE, args, 6);
+    m_navigationSource = outerSource;
     Release();
     return cancel != FALSE;
 }

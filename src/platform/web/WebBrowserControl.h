@@ -54,15 +54,17 @@ protected:
     // Backend work. Addresses in and out are as the container sees them (DOS form for files).
     virtual HRESULT Attach() = 0; // the window exists now
     virtual void Detach() = 0;    // the window is going
-    virtual HRESULT Load(const std::string& url) = 0;
+    // A visit kept out of history can never be gone back or forward to.
+    virtual HRESULT Load(const std::string& url, bool keepOutOfHistory) = 0;
     virtual HRESULT Reload() = 0;
     virtual HRESULT StopLoading() = 0;
     virtual std::string CurrentAddress() = 0;
     virtual void Resize(int width, int height) = 0;
 
     // For the backends: events to the container.
-    // Raises BeforeNavigate; true if the container cancelled the navigation.
-    bool RaiseBeforeNavigate(const std::string& url);
+    // Raises BeforeNavigate; true if the container cancelled the navigation. While it is
+    // raised, LocationURL reports fromPage: the page that the navigation comes from.
+    bool RaiseBeforeNavigate(const std::string& url, const std::string& fromPage);
     void RaiseNavigateComplete(const std::string& url);
     // A new page was committed: its document replaces the previous one (and its handler).
     void BeginDocument();
@@ -82,6 +84,7 @@ private:
     IControlEventSink* m_sink = nullptr;
     HtmlDocument* m_document = nullptr;
     HRESULT m_failure = S_OK;
+    const std::string* m_navigationSource = nullptr; // while BeforeNavigate is raised
     int m_completedLoads = 0;
     bool m_windowSeen = false; // WM_CREATE reached: the window owns its reference
     std::vector<std::string> m_calls;

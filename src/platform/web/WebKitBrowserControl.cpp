@@ -13,19 +13,52 @@ namespace {
 
 using ViewContext = WebKitBrowserControl::ViewContext;
 
+// The mark of a back-forward item whose visit was kept out of history. It lives as long as the
+// item.
+constexpr char kKeptOutOfHistory[] = "kov-kept-out-of-history";
+
+// Whether the engine is to ignore the navigation: a step to a visit kept out of history, or one
+// that the container cancelled.
+bool IgnoresNavigation(WebKitNavigationPolicyDecision* decision, ViewContext* ctx) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(decision);
+    if (webkit_navigation_action_get_navigation_type(action) ==
+            WEBKIT_NAVIGATION_TYPE_BACK_FORWARD &&
+        ctx->control->GoesToVisitKeptOutOfHistory()) {
+        return true;
+    }
+    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    return uri != nullptr &&
+           ctx->control->OnBeforeNavigate(uri, webkit_navigation_action_is_redirect(action));
+}
+
+// The response of a frame's document (the page's own is the committed page).
+void NoteFrameResponse(WebKitResponsePolicyDecision* decision, ViewContext* ctx) {
+    if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
+        return;
+    }
+    const gchar* uri =
+        webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(decision));
+    if (uri != nullptr) {
+        ctx->control->OnFrameResponse(uri);
+    }
+}
+
 gboolean HandleDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                             WebKitPolicyDecisionType type, ViewContext* ctx) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        if (IgnoresNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision), ctx)) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
         return FALSE;
-    }
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri == nullptr || !ctx->control->OnBeforeNavigate(uri)) {
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+        NoteFrameResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision), ctx);
+        return FALSE;
+    default:
         return FALSE; // the engine goes on as it would
     }
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
 }
 
 void HandleLoadChanged(WebKitWebView*, WebKitLoadEvent event, ViewContext* ctx) {
@@ -154,9 +187,9 @@ std::optional<std::string> WebKitBrowserControl::EngineAddress(const std::string
 
 std::string WebKitBrowserControl::ContainerAddressOf(const std::string& engineUri) {
     if (engineUri.rfind("file://", 0) != 0) {
-        return Cp1252::FromUtf8(engineUri);
+        return DecodeEngineEscapes(Cp1252::FromUtf8(engineUri));
     }
-    // The query and fragment stay as they are; only the path is translated.
+    // Only the path is translated; the query and fragment are decoded as other addresses are.
     const std::size_t suffixAt = engineUri.find_first_of("?#");
     const std::string base = engineUri.substr(0, suffixAt);
     const std::string suffix = suffixAt == std::string::npos ? "" : engineUri.substr(suffixAt);
@@ -166,10 +199,11 @@ std::string WebKitBrowserControl::ContainerAddressOf(const std::string& engineUr
     }
     const std::optional<std::string> dosPath = kov::UnixToDosPath(path);
     g_free(path);
-    return dosPath ? FileUrlFromDosPath(*dosPath) + suffix : engineUri;
+    return dosPath ? FileUrlFromDosPath(*dosPath) + DecodeEngineEscapes(Cp1252::FromUtf8(suffix))
+                   : engineUri;
 }
 
-HRESULT WebKitBrowserControl::Load(const std::string& url) {
+HRESULT WebKitBrowserControl::Load(const std::string& url, bool keepOutOfHistory) {
     if (m_context.view == nullptr) {
         return E_FAIL;
     }
@@ -178,6 +212,9 @@ HRESULT WebKitBrowserControl::Load(const std::string& url) {
         return E_INVALIDARG;
     }
     webkit_web_view_load_uri(m_context.view, uri->c_str());
+    // The view's address is now the one the engine made of it, as its item will record it.
+    const gchar* requested = webkit_web_view_get_uri(m_context.view);
+    m_keptOutOfHistory = keepOutOfHistory && requested != nullptr ? requested : "";
     return S_OK;
 }
 
@@ -205,11 +242,40 @@ std::string WebKitBrowserControl::CurrentAddress() {
     return uri != nullptr ? ContainerAddressOf(uri) : "";
 }
 
-bool WebKitBrowserControl::OnBeforeNavigate(const std::string& engineUri) {
-    return RaiseBeforeNavigate(ContainerAddressOf(engineUri));
+bool WebKitBrowserControl::OnBeforeNavigate(const std::string& engineUri, bool redirect) {
+    const std::string address = ContainerAddressOf(engineUri);
+    const std::string& fromPage = redirect                  ? address
+                                  : !m_networkFrame.empty() ? m_networkFrame
+                                                            : m_pageAddress;
+    return RaiseBeforeNavigate(address, fromPage);
+}
+
+bool WebKitBrowserControl::GoesToVisitKeptOutOfHistory() {
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_current_item(
+        webkit_web_view_get_back_forward_list(m_context.view));
+    return item != nullptr && g_object_get_data(G_OBJECT(item), kKeptOutOfHistory) != nullptr;
+}
+
+void WebKitBrowserControl::OnFrameResponse(const std::string& engineUri) {
+    if (Cp1252::StartsWithIgnoringCase(engineUri, "http:") ||
+        Cp1252::StartsWithIgnoringCase(engineUri, "https:")) {
+        m_networkFrame = ContainerAddressOf(engineUri);
+    }
 }
 
 void WebKitBrowserControl::OnCommitted() {
+    const gchar* uri = webkit_web_view_get_uri(m_context.view);
+    m_pageAddress = uri != nullptr ? ContainerAddressOf(uri) : "";
+    m_networkFrame.clear();
+    // The committed visit is the Navigate's when its item began at the address it loaded.
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_current_item(
+        webkit_web_view_get_back_forward_list(m_context.view));
+    const gchar* original =
+        item != nullptr ? webkit_back_forward_list_item_get_original_uri(item) : nullptr;
+    if (original != nullptr && !m_keptOutOfHistory.empty() && m_keptOutOfHistory == original) {
+        g_object_set_data(G_OBJECT(item), kKeptOutOfHistory, GINT_TO_POINTER(1));
+    }
+    m_keptOutOfHistory.clear();
     BeginDocument();
 }
 

@@ -25,7 +25,8 @@ void FailWebControlCalls(HWND control, HRESULT result);
 int WebControlCompletedLoads(HWND control);
 // Follows a link to the address from the shown page, as a click would: the control raises
 // BeforeNavigate and goes there unless that was cancelled. WebKit: a script of the page
-// clicks the link; the call returns before the engine has acted.
+// clicks the link (so a "javascript:" address runs in the page); the call returns before the
+// engine has acted.
 void WebControlFollowLink(HWND control, const std::string& url);
 
 enum class ContextMenuResult { NotRequested, Suppressed, Shown };
