@@ -1,7 +1,7 @@
 #include "platform/registry/RegistryStore.h"
 
 #include "platform/core/Prefix.h"
-#include "platform/registry/FileDescriptor.h"
+#include "platform/files/FileDescriptor.h"
 #include "platform/registry/RegFileFormat.h"
 #include "platform/registry/RegistryFileWriter.h"
 #include "platform/registry/RegistryPath.h"

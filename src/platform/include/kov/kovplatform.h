@@ -50,6 +50,16 @@ std::optional<std::string> ResolveDosFileName(const std::string& fileName);
 // open(2) reports. Every open of a file for reading in the platform takes this way.
 int OpenRegularFile(const std::string& unixPath);
 
+// Replaces the whole content of the file at a Unix path so that a crash or a full disk leaves
+// the old content or the new one (a synced temporary file "<file>.tmp-XXXXXX" beside it, renamed
+// over it). A symbolic link is written through to its final target; an existing file keeps its
+// mode and, where allowed, its owner; a new one gets newFileMode. False with errno set.
+bool ReplaceFileContents(const std::string& unixPath, const std::string& bytes,
+                         unsigned newFileMode);
+// The file a Unix path finally names, its symbolic links followed; a missing end is allowed.
+// Nothing (errno set) for a link loop or a link that cannot be read.
+std::optional<std::string> FinalFileTarget(const std::string& unixPath);
+
 // fopen for a file name found as ResolveDosFileName finds it. Mode "rt" (or "r") is text mode: a
 // carriage return before a line feed is dropped while reading, as the Windows runtime library
 // does; "rb" reads bytes as they are. The reading modes open only regular files (null with
