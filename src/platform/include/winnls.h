@@ -12,8 +12,13 @@ constexpr UINT CP_ACP = 0;
 // undefined become the C1 control of the same value), so the flags change nothing and are not
 // looked at. cbMultiByte -1: the text ends at its NUL, which is converted too. With cchWideChar
 // 0 the units needed are returned and nothing is written. The units written, or 0 with
-// ERROR_INVALID_PARAMETER (another code page, null text, a length of 0 or below -1, a null
-// buffer with a size) or ERROR_INSUFFICIENT_BUFFER (then nothing is written).
+// ERROR_INVALID_PARAMETER (another code page, null text, a length of 0 or below -1, a negative
+// size, a null buffer with a size) or ERROR_INSUFFICIENT_BUFFER (then nothing is written).
+//
+// An automation string from 8-bit text, as the framework's dispatch driver makes it:
+//   int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);   // units with the NUL
+//   BSTR bstr = SysAllocStringLen(nullptr, n - 1);
+//   MultiByteToWideChar(CP_ACP, 0, text, -1, bstr, n);
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar);
 
