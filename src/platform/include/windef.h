@@ -118,3 +118,18 @@ inline WORD LOWORD(DWORD_PTR v) {
 inline WORD HIWORD(DWORD_PTR v) {
     return static_cast<WORD>((v >> 16) & 0xFFFF);
 }
+
+// Automation: the locale identifier of dispatch calls, and the results of the text conversions
+// and of dispatch calls.
+using LCID = DWORD;
+using SCODE = LONG;
+
+constexpr LONG ERROR_INSUFFICIENT_BUFFER = 122;
+
+constexpr HRESULT DISP_E_UNKNOWNINTERFACE = static_cast<HRESULT>(0x80020001u);
+constexpr HRESULT DISP_E_MEMBERNOTFOUND = static_cast<HRESULT>(0x80020003u);
+constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
+constexpr HRESULT DISP_E_UNKNOWNNAME = static_cast<HRESULT>(0x80020006u);
+constexpr HRESULT DISP_E_BADVARTYPE = static_cast<HRESULT>(0x80020008u);
+constexpr HRESULT DISP_E_EXCEPTION = static_cast<HRESULT>(0x80020009u);
+constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000Eu);
