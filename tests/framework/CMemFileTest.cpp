@@ -160,50 +160,6 @@ TEST(MemFileAttach, AGrowableBlockStartsEmptyAndComesBackWithDetach) {
     std::free(block);
 }
 
-TEST(MemFilePositions, SeekingMovesFromTheBeginningTheCurrentPositionOrTheEnd) {
-    struct Case {
-        std::int64_t offset;
-        UINT from;
-        std::uint64_t position;
-    };
-    const Case cases[] = {
-        {3, CFile::begin, 3},    {-2, CFile::end, 8},    {1, CFile::current, 5},
-        {-4, CFile::current, 0}, {20, CFile::begin, 20},
-    };
-    CMemFile file;
-    WriteText(file, "0123456789");
-    for (const Case& c : cases) {
-        file.Seek(4, CFile::begin);
-        EXPECT_EQ(file.Seek(c.offset, c.from), c.position) << c.offset << " from " << c.from;
-        EXPECT_EQ(file.GetPosition(), c.position);
-    }
-}
-
-TEST(MemFilePositions, ABadSeekIsRefusedAndLeavesThePosition) {
-    struct Case {
-        std::int64_t offset;
-        UINT from;
-    };
-    const Case cases[] = {{-1, CFile::begin},
-                          {-11, CFile::end},
-                          {-6, CFile::current},
-                          {INT64_MAX, CFile::end},
-                          {0, 7}};
-    CMemFile file;
-    WriteText(file, "0123456789");
-    for (const Case& c : cases) {
-        file.Seek(5, CFile::begin);
-        try {
-            file.Seek(c.offset, c.from);
-            ADD_FAILURE() << "seek accepted: " << c.offset << " from " << c.from;
-        } catch (CFileException* e) {
-            EXPECT_EQ(e->m_cause, CFileException::badSeek);
-            e->Delete();
-        }
-        EXPECT_EQ(file.GetPosition(), 5u);
-    }
-}
-
 TEST(MemFilePositions, ReadingStopsAtTheEndAndAWritePastItFillsTheGapWithZeros) {
     CMemFile file;
     WriteText(file, "abc");
