@@ -34,7 +34,8 @@ public:
     // The position of the next read or write; raises a file error on failure.
     virtual std::uint64_t GetPosition() const;
     // Moves the position by offset from the beginning, the current position or the end and
-    // returns the new one. A position before the beginning raises badSeek.
+    // returns the new one. A position before the beginning, or an unknown from, raises badSeek
+    // and leaves the position as it was.
     virtual std::uint64_t Seek(std::int64_t offset, UINT from);
     // Reads up to count bytes; fewer only at the end of the file. Raises a file error on failure.
     virtual UINT Read(void* buffer, UINT count);
