@@ -23,6 +23,7 @@ targets=(
   set_file_fuzz=set
   protocol_fuzz=protocol
   layout_fuzz=layout
+  serialize_fuzz=serialize
 )
 names=()
 for t in "${targets[@]}"; do

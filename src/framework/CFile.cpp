@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 
@@ -61,6 +62,30 @@ std::uint64_t CFile::GetLength() const {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+std::uint64_t CFile::GetPosition() const {
+    const off_t position = m_hFile == hFileNull ? -1 : ::lseek(m_hFile, 0, SEEK_CUR);
+    if (position < 0) {
+        ThrowLastError(CFileException::invalidFile);
+    }
+    return static_cast<std::uint64_t>(position);
+}
+
+std::uint64_t CFile::Seek(std::int64_t offset, UINT from) {
+    if (m_hFile == hFileNull) {
+        AfxThrowFileException(CFileException::invalidFile, -1, m_strFileName.c_str());
+    }
+    if (from > end) {
+        AfxThrowFileException(CFileException::badSeek, -1, m_strFileName.c_str());
+    }
+    const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
+    const off_t position = ::lseek(m_hFile, static_cast<off_t>(offset), whence);
+    if (position < 0) {
+        // lseek reports a position before the beginning as EINVAL.
+        ThrowLastError(errno == EINVAL ? CFileException::badSeek : CFileException::generic);
+    }
+    return static_cast<std::uint64_t>(position);
+}
+
 UINT CFile::Read(void* buffer, UINT count) {
     if (m_hFile == hFileNull) {
         AfxThrowFileException(CFileException::invalidFile, -1, m_strFileName.c_str());
@@ -84,6 +109,35 @@ UINT CFile::Read(void* buffer, UINT count) {
     return done;
 }
 
+void CFile::Write(const void* buffer, UINT count) {
+    if (m_hFile == hFileNull) {
+        AfxThrowFileException(CFileException::invalidFile, -1, m_strFileName.c_str());
+    }
+    const auto* in = static_cast<const char*>(buffer);
+    UINT done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(m_hFile, in + done, count - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            // A descriptor opened for reading answers EBADF: the file refuses the write.
+            ThrowLastError(errno == EBADF ? CFileException::accessDenied
+                                          : CFileException::ErrnoToCause(errno));
+        }
+        if (n == 0) {
+            AfxThrowFileException(CFileException::diskFull, -1, m_strFileName.c_str());
+        }
+        done += static_cast<UINT>(n);
+    }
+}
+
+void CFile::Flush() {
+    if (m_hFile == hFileNull) {
+        AfxThrowFileException(CFileException::invalidFile, -1, m_strFileName.c_str());
+    }
+}
+
 void CFile::Close() {
     if (m_hFile == hFileNull) {
         return;
@@ -101,4 +155,8 @@ void CFile::Abort() {
         ::close(m_hFile);
         m_hFile = hFileNull;
     }
+}
+
+void CFile::ThrowLastError(int cause) const {
+    AfxThrowFileException(cause, errno, m_strFileName.c_str());
 }

@@ -10,3 +10,5 @@ const CRuntimeClass* CObject::GetRuntimeClass() const {
 bool CObject::IsKindOf(const CRuntimeClass* cls) const {
     return GetRuntimeClass()->IsDerivedFrom(cls);
 }
+
+void CObject::Serialize(CArchive&) {}

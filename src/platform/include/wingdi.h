@@ -90,3 +90,46 @@ int EndDoc(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 
 BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
+
+// ---- Device-independent bitmaps drawn on a window's device context ----
+
+constexpr DWORD BI_RGB = 0;           // uncompressed pixels
+constexpr UINT DIB_RGB_COLORS = 0;    // a colour table, if any, holds colours
+constexpr DWORD SRCCOPY = 0x00CC0020; // the source replaces the destination
+
+struct BITMAPINFOHEADER {
+    DWORD biSize; // sizeof(BITMAPINFOHEADER)
+    LONG biWidth;
+    LONG biHeight; // above 0: rows from the bottom up; below 0: from the top down
+    WORD biPlanes; // 1
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+
+// Copies the source rectangle of a bitmap, scaled, into the destination rectangle of a window's
+// device context. The bitmap is uncompressed (BI_RGB) with 24 bits (blue, green, red) or 32 bits
+// (blue, green, red, unused) a pixel, each row padded to 4 bytes. xSrc and ySrc count from the
+// bitmap's first pixel in memory order, left to right and, for a bottom-up bitmap, from the
+// bottom row up. The source rectangle must lie inside the bitmap, both sizes must be above 0,
+// usage DIB_RGB_COLORS and rop SRCCOPY. Returns the number of rows copied (srcHeight), or 0
+// on failure; printer contexts take no bitmaps.
+int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop);

@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace kov::detail {
 
@@ -125,6 +127,43 @@ void GtkSurface::Fill(void* target, const RECT& rect, COLORREF color) {
     cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     cairo_fill(cr);
     cairo_restore(cr);
+}
+
+void GtkSurface::DrawBitmap(void* target, const PaintedBitmap& bitmap) {
+    cairo_surface_t* image =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap.width, bitmap.height);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return;
+    }
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const COLORREF* pixel = bitmap.pixels.data();
+    for (LONG y = 0; y < bitmap.height; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (LONG x = 0; x < bitmap.width; ++x, ++pixel) {
+            // COLORREF is 0x00BBGGRR; cairo's RGB24 is 0x00RRGGBB in native order.
+            row[x] = ((*pixel & 0xFF) << 16) | (*pixel & 0xFF00) | ((*pixel >> 16) & 0xFF);
+        }
+    }
+    cairo_surface_mark_dirty(image);
+
+    const RECT& d = bitmap.dest;
+    auto* cr = static_cast<cairo_t*>(target);
+    cairo_save(cr);
+    cairo_rectangle(cr, d.left, d.top, d.right - d.left, d.bottom - d.top);
+    cairo_clip(cr);
+    cairo_translate(cr, d.left, d.top);
+    cairo_scale(cr, static_cast<double>(d.right - d.left) / bitmap.width,
+                static_cast<double>(d.bottom - d.top) / bitmap.height);
+    cairo_set_source_surface(cr, image, 0, 0);
+    // Edge pixels stretch to the rectangle's border instead of fading into it.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(image);
 }
 
 void GtkSurface::MessagePosted() {

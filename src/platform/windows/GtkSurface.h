@@ -27,6 +27,7 @@ public:
     void Focus(HWND hWnd) override;
     void Invalidate(HWND hWnd) override;
     void Fill(void* target, const RECT& rect, COLORREF color) override;
+    void DrawBitmap(void* target, const PaintedBitmap& bitmap) override;
     void MessagePosted() override;
     bool RunPendingEvents() override;
     bool WaitForEvent() override;

@@ -14,6 +14,7 @@ struct WindowDC {
     HWND hWnd;
     void* target; // native drawing target while the backend paints, else null
     std::vector<kov::PaintedFill> fills;
+    std::vector<kov::PaintedBitmap> bitmaps;
 };
 
 struct PaintState {
@@ -45,7 +46,7 @@ HDC NewDC(HWND hWnd, void* target) {
     std::lock_guard lock(s.mutex);
     const DWORD value = s.nextDC;
     s.nextDC += 2;
-    s.dcs[value] = WindowDC{hWnd, target, {}};
+    s.dcs[value] = WindowDC{hWnd, target, {}, {}};
     return ToHandle<HDC>(value);
 }
 
@@ -200,3 +201,31 @@ LRESULT DefWindowProcA(HWND hWnd, UINT message, WPARAM wParam, LPARAM) {
         return 0;
     }
 }
+
+// ---- Bitmaps on window device contexts (StretchDIBits, windows/Bitmaps.cpp) ----
+
+namespace kov {
+
+std::vector<PaintedBitmap> PaintedBitmaps(HDC hdc) {
+    PaintState& s = State();
+    std::lock_guard lock(s.mutex);
+    auto it = s.dcs.find(ToValue(hdc));
+    return it != s.dcs.end() ? it->second.bitmaps : std::vector<PaintedBitmap>{};
+}
+
+namespace detail {
+
+bool RecordBitmap(HDC hdc, const PaintedBitmap& bitmap, void** target) {
+    PaintState& s = State();
+    std::lock_guard lock(s.mutex);
+    auto it = s.dcs.find(ToValue(hdc));
+    if (it == s.dcs.end()) {
+        return false;
+    }
+    it->second.bitmaps.push_back(bitmap);
+    *target = it->second.target;
+    return true;
+}
+
+} // namespace detail
+} // namespace kov

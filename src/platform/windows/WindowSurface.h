@@ -2,6 +2,7 @@
 // when a message is posted. The table itself (handles, classes, queues) is backend-neutral.
 #pragma once
 
+#include "kov/kovwindows.h"
 #include "winpaint.h"
 #include "winuser.h"
 
@@ -19,6 +20,8 @@ public:
     virtual void Invalidate(HWND hWnd) = 0;
     // Paints a rectangle on the native drawing target of a device context (null: none).
     virtual void Fill(void* target, const RECT& rect, COLORREF color) = 0;
+    // Paints a bitmap's pixels, scaled to its destination rectangle, on a native target.
+    virtual void DrawBitmap(void* target, const PaintedBitmap& bitmap) = 0;
     // A message was posted to the queue of the calling thread, or of another one.
     virtual void MessagePosted() = 0;
     // Runs what is pending in the backend's own event loop; true if anything ran.
@@ -47,5 +50,8 @@ void CloseFromBackend(HWND hWnd);
 bool TakeEraseFlag(HWND hWnd);
 void MarkForErase(HWND hWnd);
 HBRUSH ClassBackground(HWND hWnd);
+// Records a bitmap drawn on a window's device context and gives its native target (null when
+// the context is not painting on the screen); false for a handle that is no window's context.
+bool RecordBitmap(HDC hdc, const PaintedBitmap& bitmap, void** target);
 
 } // namespace kov::detail

@@ -44,3 +44,19 @@ std::vector<PaintedFill> PaintedFills(HDC hdc);
 int WindowCount();
 
 } // namespace kov
+
+// ---- Bitmaps drawn on window device contexts ----
+namespace kov {
+
+// One StretchDIBits on a window's device context: where it went and the source rectangle's
+// pixels, row by row from the top, as colours.
+struct PaintedBitmap {
+    RECT dest;
+    LONG width;
+    LONG height;
+    std::vector<COLORREF> pixels;
+};
+// The bitmaps drawn on a device context since GetDC or BeginPaint.
+std::vector<PaintedBitmap> PaintedBitmaps(HDC hdc);
+
+} // namespace kov
