@@ -90,3 +90,12 @@ int EndDoc(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 
 BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
+
+// ---- Stock brushes ----
+// GetStockObject also gives these brushes, for FillRect on a window's device context (and as a
+// class background). They are never deleted: DeleteObject on one returns FALSE and leaves it
+// as it is. The null (hollow) brush paints nothing.
+constexpr int WHITE_BRUSH = 0;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int HOLLOW_BRUSH = NULL_BRUSH;
