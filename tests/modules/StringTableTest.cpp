@@ -33,7 +33,8 @@ TEST(StringTableFormat, TheBuilderWritesTheDocumentedLayout) {
 }
 
 TEST(StringTableFormat, AValidTableFindsEachStringAndNoOther) {
-    const auto table = Parse(ThreeTable());
+    const Bytes bytes = ThreeTable(); // the table's texts are views into these
+    const auto table = Parse(bytes);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->Count(), 3u);
     EXPECT_EQ(table->Find(7), "seven");

@@ -78,6 +78,9 @@ class GtkDialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(kov::SelectWindowBackend(kov::WindowBackend::Gtk));
+        // A widget used after it is gone shows as a critical message: make it end the test.
+        g_log_set_always_fatal(
+            static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
         WNDCLASSA wc{};
         wc.lpfnWndProc = &OwnerProc;
         wc.lpszClassName = "KovGtkDialogOwner";

@@ -144,8 +144,8 @@ using FARPROC = void (*)();
 // module's base address is its handle: GetModuleFileNameA takes it, and loading the same file
 // again (by any name) gives the same handle and counts it once more. On the first load an
 // exported `BOOL DllMain(HINSTANCE, DWORD reason, LPVOID reserved)` of the library itself
-// (not of a library it needs) is called with DLL_PROCESS_ATTACH; if it returns FALSE it is
-// called with DLL_PROCESS_DETACH, the library is unloaded and the load fails. DllMain runs
+// (not of a library it needs) is called with DLL_PROCESS_ATTACH; if it returns FALSE (or throws)
+// it is called with DLL_PROCESS_DETACH, the library is unloaded and the load fails. DllMain runs
 // under the loader's lock, which the module calls of the same thread take again freely.
 // Null on failure: ERROR_INVALID_PARAMETER (null name), ERROR_MOD_NOT_FOUND (no such file, or
 // a name on no drive), ERROR_ACCESS_DENIED (a folder, FIFO or device: never opened),
@@ -157,7 +157,8 @@ HMODULE LoadLibraryA(LPCSTR fileName);
 // whose loads are all freed.
 BOOL FreeLibrary(HMODULE module);
 // An exported function or object of the module itself (a library the module needs is not
-// searched), for any module in the process. Null with ERROR_PROC_NOT_FOUND when it has none
+// searched), for any module in the process. The name is the dynamic symbol's: a module written
+// in C++ exports its entry points with extern "C". Null with ERROR_PROC_NOT_FOUND when it has none
 // of that name (also for an ordinal: ELF has none), ERROR_MOD_NOT_FOUND for a handle that
 // names no module.
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
