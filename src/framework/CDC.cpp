@@ -1,5 +1,6 @@
 #include "framework/CDC.h"
 #include "kov/kovprinting.h"
+#include "winpaint.h"
 
 #include <map>
 #include <memory>
@@ -14,9 +15,13 @@ std::mutex tempMutex;
 // never reused, so a dropped wrapper is never asked for again.
 std::map<HDC, std::unique_ptr<CDC>> tempWrappers;
 
+bool IsLiveContext(HDC hdc) {
+    return kov::FindDeviceContext(hdc) != nullptr || ::WindowFromDC(hdc) != nullptr;
+}
+
 void DropWrappersOfDeletedContexts() {
     for (auto it = tempWrappers.begin(); it != tempWrappers.end();) {
-        it = kov::FindDeviceContext(it->first) ? std::next(it) : tempWrappers.erase(it);
+        it = IsLiveContext(it->first) ? std::next(it) : tempWrappers.erase(it);
     }
 }
 
@@ -28,7 +33,7 @@ CDC* CDC::FromHandle(HDC hdc) {
     }
     std::lock_guard lock(tempMutex);
     DropWrappersOfDeletedContexts();
-    if (kov::FindDeviceContext(hdc) == nullptr) {
+    if (!IsLiveContext(hdc)) {
         return nullptr;
     }
     std::unique_ptr<CDC>& wrapper = tempWrappers[hdc];

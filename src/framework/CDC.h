@@ -3,6 +3,7 @@
 
 #include "framework/CObject.h"
 #include "wingdi.h"
+#include "winpaint.h"
 
 class CDC : public CObject {
     DECLARE_DYNAMIC(CDC)
@@ -11,8 +12,8 @@ public:
     CDC() = default;
     ~CDC() override = default;
 
-    // A wrapper for the handle, owned by the framework and valid while the context exists;
-    // null for a null handle or one that names no device context.
+    // A wrapper for the handle (a printer's or a window's context), owned by the framework and
+    // valid while the context exists; null for a null handle or one that names no context.
     static CDC* FromHandle(HDC hdc);
 
     HDC GetSafeHdc() const { return m_hDC; }
@@ -34,6 +35,8 @@ public:
     int StartPage() { return ::StartPage(m_hDC); }
     int EndPage() { return ::EndPage(m_hDC); }
     int EndDoc() { return ::EndDoc(m_hDC); }
+    // Window contexts: fills the rectangle with the brush (a stock brush as well).
+    void FillRect(LPCRECT rect, HBRUSH brush) { ::FillRect(m_hDC, rect, brush); }
 
     HDC m_hDC = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <climits>
@@ -56,6 +57,11 @@ HMODULE Module::FromAddress(const void* address) {
         return nullptr;
     }
     return static_cast<HMODULE>(info.dli_fbase);
+}
+
+HMODULE Module::Program() {
+    // The program's headers lie in its first mapped segment.
+    return FromAddress(reinterpret_cast<const void*>(getauxval(AT_PHDR)));
 }
 
 std::string Module::UnixFileName(HMODULE module) {

@@ -1,6 +1,7 @@
 // The GDI functions: each looks its handle up and forwards to the device context behind it.
 #include "kov/kovprinting.h"
 #include "platform/gdi/DeviceContextTable.h"
+#include "platform/gdi/StockBrushes.h"
 #include "wingdi.h"
 
 namespace {
@@ -59,7 +60,10 @@ BOOL RectVisible(HDC hdc, const RECT* rect) {
 }
 
 HGDIOBJ GetStockObject(int object) {
-    return object == DEVICE_DEFAULT_FONT ? DefaultFontHandle() : nullptr;
+    if (object == DEVICE_DEFAULT_FONT) {
+        return DefaultFontHandle();
+    }
+    return kov::StockBrushes::Find(object);
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {

@@ -118,3 +118,50 @@ BOOL CloseHandle(HANDLE object);
 // names each ended by a NUL, the list by another; when the list does not fit, size - 2.
 DWORD GetPrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultValue,
                                LPSTR returnedString, DWORD size, LPCSTR fileName);
+
+// ---- Modules: loading libraries and finding their exports ----
+
+// Error codes of the module calls.
+constexpr LONG ERROR_MOD_NOT_FOUND = 126;
+constexpr LONG ERROR_PROC_NOT_FOUND = 127;
+constexpr LONG ERROR_BAD_EXE_FORMAT = 193;
+constexpr LONG ERROR_DLL_INIT_FAILED = 1114;
+
+// Reasons of a module's DllMain. A module is told of process attach and detach only: there
+// are no thread notifications here.
+constexpr DWORD DLL_PROCESS_DETACH = 0;
+constexpr DWORD DLL_PROCESS_ATTACH = 1;
+constexpr DWORD DLL_THREAD_ATTACH = 2;
+constexpr DWORD DLL_THREAD_DETACH = 3;
+
+// A generic function pointer, cast to the export's own type by the caller (the compilers take
+// that cast from void (*)() without a warning, unlike from Windows' INT_PTR (*)()).
+using FARPROC = void (*)();
+
+// Loads a shared library by its DOS path, found as the runtime library's fopen finds a file
+// (a name without a folder counts from the current directory: there is no search path). A
+// last component without an extension gets ".dll"; a trailing "." means "no extension". The
+// module's base address is its handle: GetModuleFileNameA takes it, and loading the same file
+// again (by any name) gives the same handle and counts it once more. On the first load an
+// exported `BOOL DllMain(HINSTANCE, DWORD reason, LPVOID reserved)` of the library itself
+// (not of a library it needs) is called with DLL_PROCESS_ATTACH; if it returns FALSE (or throws)
+// it is called with DLL_PROCESS_DETACH, the library is unloaded and the load fails. DllMain runs
+// under the loader's lock, which the module calls of the same thread take again freely.
+// Null on failure: ERROR_INVALID_PARAMETER (null name), ERROR_MOD_NOT_FOUND (no such file, or
+// a name on no drive), ERROR_ACCESS_DENIED (a folder, FIFO or device: never opened),
+// ERROR_BAD_EXE_FORMAT (a file the dynamic loader refuses, also for a library it needs that
+// is missing), ERROR_DLL_INIT_FAILED.
+HMODULE LoadLibraryA(LPCSTR fileName);
+// Counts a load off; the last one calls DllMain with DLL_PROCESS_DETACH and unloads the
+// library. FALSE with ERROR_MOD_NOT_FOUND for a handle that LoadLibraryA did not give out or
+// whose loads are all freed.
+BOOL FreeLibrary(HMODULE module);
+// An exported function or object of the module itself (a library the module needs is not
+// searched), for any module in the process. The name is the dynamic symbol's: a module written
+// in C++ exports its entry points with extern "C". Null with ERROR_PROC_NOT_FOUND when it has none
+// of that name (also for an ordinal: ELF has none), ERROR_MOD_NOT_FOUND for a handle that
+// names no module.
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+// Only the program itself (null): other modules are not looked up by name here, null with
+// ERROR_MOD_NOT_FOUND.
+HMODULE GetModuleHandleA(LPCSTR moduleName);

@@ -133,3 +133,12 @@ struct BITMAPINFO {
 int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                   int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop);
+
+// ---- Stock brushes ----
+// GetStockObject also gives these brushes, for FillRect on a window's device context (and as a
+// class background). They are never deleted: DeleteObject on one returns FALSE and leaves it
+// as it is. The null (hollow) brush paints nothing.
+constexpr int WHITE_BRUSH = 0;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int HOLLOW_BRUSH = NULL_BRUSH;

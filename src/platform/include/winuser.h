@@ -191,3 +191,42 @@ inline LRESULT DispatchMessage(const MSG* msg) {
 inline LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hWnd, message, wParam, lParam);
 }
+
+// ---- String resources, message boxes and the desktop window ----
+
+// Error codes of these calls.
+constexpr LONG ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr LONG ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
+constexpr LONG ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+
+// Copies string id of the module's string table (kov/kovstringtable.h; null: the program) into
+// the buffer: at most size - 1 characters and a NUL, as Windows-1252 bytes. Returns the count
+// copied, 0 when the string is missing (the buffer then holds ""). The form of Windows that
+// takes size 0 for a pointer into the resource is not offered. 0 with ERROR_INVALID_PARAMETER
+// (null buffer, size below 1), ERROR_MOD_NOT_FOUND (no module), ERROR_RESOURCE_DATA_NOT_FOUND
+// (the module has no string table), ERROR_INVALID_DATA (its table breaks the format and is
+// not read at all), ERROR_RESOURCE_NAME_NOT_FOUND (no string of that number).
+int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);
+
+// Message boxes. Only the OK button set is offered; the icon, default-button and modality bits
+// of the type are accepted and change nothing: every box shows its text and caption, one OK
+// button, no icon, and is modal to the application.
+constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_OKCANCEL = 0x00000001;
+constexpr UINT MB_TYPEMASK = 0x0000000F;
+constexpr int IDOK = 1;
+
+// Shows the box owned by the window (null or the desktop: no owner) and returns IDOK once it
+// is closed, however it was closed. A null text shows as empty, a null caption as "Error".
+// GTK: a dialog transient for the owner's top-level window, run in a nested main loop, so
+// posted messages, timers and paints of every window are handled while it is up; call it on
+// the thread that runs the GLib loop. Headless: recorded (kov/kovwindows.h) and answered at
+// once. 0 on failure: ERROR_INVALID_PARAMETER (another button set), ERROR_INVALID_WINDOW_HANDLE
+// (an owner that names no window).
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// The desktop window: a handle that names no window of the table (it is not counted, created
+// or destroyed) but answers GetClientRect with (0, 0, width, height) of the screen and
+// GetWindowRect with the screen's rectangle. GTK: the monitor of the first top-level window
+// (the primary monitor before one is on screen); headless: the rectangle a test sets.
+HWND GetDesktopWindow();

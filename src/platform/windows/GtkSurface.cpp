@@ -196,6 +196,16 @@ GtkWidget* GtkSurface::WidgetOf(HWND hWnd) const {
     return it != m_windows.end() ? it->second.layout : nullptr;
 }
 
+GtkWidget* GtkSurface::FirstToplevel() const {
+    // Handles grow, so the map's order is the order of creation.
+    for (const auto& [hWnd, native] : m_windows) {
+        if (native.toplevel != nullptr) {
+            return native.toplevel;
+        }
+    }
+    return nullptr;
+}
+
 GtkSurface* CurrentGtkSurface() {
     return dynamic_cast<GtkSurface*>(CurrentSurface());
 }

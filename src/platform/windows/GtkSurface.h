@@ -34,6 +34,8 @@ public:
 
     // The layout widget of a window, for native children such as a web view; null if none.
     GtkWidget* WidgetOf(HWND hWnd) const;
+    // The GTK window of the oldest window without a parent; null if there is none.
+    GtkWidget* FirstToplevel() const;
 
 private:
     GtkSurface() = default;

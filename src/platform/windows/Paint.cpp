@@ -1,5 +1,6 @@
 // Device contexts of windows, solid brushes, and the default window procedure.
 #include "kov/kovwindows.h"
+#include "platform/gdi/StockBrushes.h"
 #include "platform/windows/WindowSurface.h"
 #include "winpaint.h"
 #include "winuser.h"
@@ -105,11 +106,18 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
         PaintState& s = State();
         std::lock_guard lock(s.mutex);
         auto dc = s.dcs.find(ToValue(hdc));
-        auto b = s.brushes.find(ToValue(brush));
-        if (dc == s.dcs.end() || b == s.brushes.end()) {
+        if (dc == s.dcs.end()) {
             return 0;
         }
-        color = b->second;
+        auto b = s.brushes.find(ToValue(brush));
+        const auto stock = kov::StockBrushes::PaintOf(brush);
+        if (b == s.brushes.end() && !stock) {
+            return 0;
+        }
+        if (stock && !stock->paints) {
+            return 1; // the null brush
+        }
+        color = b != s.brushes.end() ? b->second : stock->color;
         target = dc->second.target;
         dc->second.fills.push_back(kov::PaintedFill{*rect, color});
     }

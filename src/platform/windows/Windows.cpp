@@ -1,5 +1,6 @@
 // The window table, window classes and the per-thread message queues.
 #include "kov/kovwindows.h"
+#include "platform/windows/Desktop.h"
 #include "platform/windows/GtkSurface.h"
 #include "platform/windows/HeadlessSurface.h"
 #include "platform/windows/WindowSurface.h"
@@ -485,6 +486,11 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint) {
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT rect) {
+    if (kov::detail::Desktop::Is(hWnd) && rect != nullptr) {
+        const RECT screen = kov::detail::Desktop::ScreenRect();
+        *rect = RECT{0, 0, screen.right - screen.left, screen.bottom - screen.top};
+        return TRUE;
+    }
     Lock lock(State().mutex);
     const Window* w = Find(hWnd);
     if (w == nullptr || rect == nullptr) {
@@ -495,6 +501,10 @@ BOOL GetClientRect(HWND hWnd, LPRECT rect) {
 }
 
 BOOL GetWindowRect(HWND hWnd, LPRECT rect) {
+    if (kov::detail::Desktop::Is(hWnd) && rect != nullptr) {
+        *rect = kov::detail::Desktop::ScreenRect();
+        return TRUE;
+    }
     Lock lock(State().mutex);
     const Window* w = Find(hWnd);
     if (w == nullptr || rect == nullptr) {

@@ -14,6 +14,7 @@
 #include "winpaint.h"
 #include "winuser.h"
 
+#include <string>
 #include <vector>
 
 namespace kov {
@@ -58,5 +59,29 @@ struct PaintedBitmap {
 };
 // The bitmaps drawn on a device context since GetDC or BeginPaint.
 std::vector<PaintedBitmap> PaintedBitmaps(HDC hdc);
+
+} // namespace kov
+
+// ---- Message boxes and the desktop window ----
+
+namespace kov {
+
+// A message box as MessageBoxA was asked to show it on the headless backend (the caption "Error"
+// for a null one, "" for a null text).
+struct RecordedMessageBox {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+// The boxes shown on the headless backend since the last clear, oldest first; each was answered
+// IDOK at once. The GTK backend shows real dialogs and records nothing.
+std::vector<RecordedMessageBox> RecordedMessageBoxes();
+void ClearRecordedMessageBoxes();
+
+// The screen of the headless backend: the desktop window's rectangle, whose size GetClientRect
+// gives at (0, 0). 1024 by 768 at (0, 0) until a test sets another; a negative width or height
+// counts as 0. The GTK backend reads the monitor instead.
+void SetDesktopRect(const RECT& rect);
 
 } // namespace kov
