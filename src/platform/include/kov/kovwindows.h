@@ -51,7 +51,7 @@ namespace kov {
 // milliseconds and makes the WM_TIMER of every timer whose interval ran out pending (once per
 // timer, however many intervals passed); pumping the queue dispatches them. Returns how many
 // timers fell due. With the GTK backend timers run on the GLib main loop in real time and this
-// does nothing (0).
+// does nothing (0). PendingMessageCount counts each due timer as one message.
 int AdvanceTimers(unsigned milliseconds);
 
 } // namespace kov
