@@ -24,6 +24,7 @@ targets=(
   protocol_fuzz=protocol
   layout_fuzz=layout
   serialize_fuzz=serialize
+  stringtable_fuzz=stringtable
 )
 names=()
 for t in "${targets[@]}"; do
