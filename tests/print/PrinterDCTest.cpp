@@ -6,6 +6,7 @@
 #include "platform/gdi/FontMetrics.h"
 #include "platform/gdi/PdfFolderPrinter.h"
 #include "platform/gdi/PdfFont.h"
+#include "platform/gdi/PdfPageContent.h"
 #include "platform/gdi/PrinterConfig.h"
 #include "platform/gdi/TabStops.h"
 #include "support/TempPrefix.h"
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -235,6 +237,63 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"LineFeed", "a\nb", "(a)Tj 100 0 Td (b)Tj"},
         ContentCase{"OnlyControlBytes", "\x01\t\x7F", ""}, ContentCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A font whose advances are not whole pixels (a proportional one, measured in rounded pixels
+// as the layout measures): where the font's own advances drift from the layout's pens, the run
+// is broken and the next glyph placed at the layout's pen, so no glyph is more than a hundredth
+// of a pixel off.
+TEST(PrinterPageContentDrift, GlyphsStayAtTheLayoutsPensWithAProportionalFont) {
+    std::unique_ptr<kov::TrueTypeFont> file = kov::TrueTypeFont::FindFamily("DejaVu Sans");
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->FamilyName(), "DejaVu Sans");
+    const kov::FontMetrics metrics(std::move(file));
+    kov::PdfFont font(metrics);
+    kov::PdfPageContent page(font, 7016);
+    const std::string text = "illumination WAVE, Mississippi; fffiii jjj ... MMMWWW";
+    std::vector<int> pens;
+    int pen = 600;
+    for (char c : text) {
+        pen += metrics.Width(static_cast<unsigned char>(c));
+        pens.push_back(pen);
+    }
+    page.AddText(RECT{0, 0, 4961, 7016}, 600, 678, text.data(), static_cast<int>(text.size()),
+                 pens.data());
+    const std::string content = page.Finish();
+
+    // Replays the text object: "x y Td" moves the line start, "(...)Tj" shows glyphs.
+    std::istringstream in(content.substr(content.find(" Tf ") + 4));
+    std::vector<double> placed;
+    double lineStart = 0;
+    bool first = true;
+    std::string token;
+    while (in >> token && token != "ET") {
+        if (token[0] == '(') {
+            std::string shown = token.substr(1);
+            while (shown.size() < 3 || shown.substr(shown.size() - 3) != ")Tj") {
+                std::string more;
+                in >> more;
+                shown += " " + more;
+            }
+            shown.resize(shown.size() - 3);
+            double x = lineStart;
+            for (char c : shown) {
+                placed.push_back(x);
+                x += font.Advance(static_cast<unsigned char>(c));
+            }
+            continue;
+        }
+        std::string y, op;
+        in >> y >> op;
+        ASSERT_EQ(op, "Td") << content;
+        lineStart = first ? std::stod(token) : lineStart + std::stod(token);
+        first = false;
+    }
+    ASSERT_EQ(placed.size(), text.size()) << content;
+    EXPECT_GT(kovtest::PdfInspection::Count(content, " Td"), 1) << content;
+    for (size_t i = 0; i < text.size(); ++i) {
+        EXPECT_NEAR(placed[i], i == 0 ? 600 : pens[i - 1], 0.01) << i << " " << content;
+    }
+}
 
 TEST_F(PrinterContext, EachClipChangeIsOneClipRectangle) {
     DOCINFOA doc{sizeof(DOCINFOA), nullptr, nullptr, nullptr, 0};
