@@ -222,7 +222,7 @@ TEST_P(PrinterPageContent, TextCallBecomesOneTextObjectAtTheLayoutsPositions) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrinterPageContent,
     ::testing::Values(
-        ContentCase{"Plain", "abc", " Tf 600 6338 Td (abc)Tj ET"},
+        ContentCase{"Plain", "abc", "BT 600 6338 Td (abc)Tj ET"},
         // A tab ends the run; the next starts at the tab stop, relative to the run before.
         ContentCase{"Tab", "a\tb\tc", "600 6338 Td (a)Tj 400 0 Td (b)Tj 400 0 Td (c)Tj ET"},
         ContentCase{"LeadingTab", "\tx", "1000 6338 Td (x)Tj ET"},
@@ -261,7 +261,7 @@ TEST(PrinterPageContentDrift, GlyphsStayAtTheLayoutsPensWithAProportionalFont) {
     const std::string content = page.Finish();
 
     // Replays the text object: "x y Td" moves the line start, "(...)Tj" shows glyphs.
-    std::istringstream in(content.substr(content.find(" Tf ") + 4));
+    std::istringstream in(content.substr(content.find("BT ") + 3));
     std::vector<double> placed;
     double lineStart = 0;
     bool first = true;

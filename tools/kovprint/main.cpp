@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kExitPrinted = 0;
+constexpr int kExitOk = 0; // printed, or only the help asked for
 constexpr int kExitNothingPrinted = 1;
 constexpr int kExitUsage = 2;
 
@@ -88,7 +88,7 @@ int Print(const std::string& file) {
     const kov::PrintActivity after = kov::CurrentPrintActivity();
     if (after.documentsDelivered > before.documentsDelivered) {
         std::cout << "printed " << file << " to " << after.lastDelivery << "\n";
-        return kExitPrinted;
+        return kExitOk;
     }
     if (after.printersChosen == before.printersChosen) {
         return NothingPrinted("no printer was chosen (the print dialog was cancelled, or there "
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (!optionsEnded && arg == "--help") {
             std::cout << kUsage;
-            return kExitPrinted;
+            return kExitOk;
         }
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;

@@ -28,6 +28,12 @@ void PdfPageContent::Clear() {
     m_content += " 0 0 ";
     m_content += kPixelInPoints;
     m_content += " 0 0 cm\n";
+    // The font is part of the graphics state: set once here, every text object of the page
+    // (inside the clips' q ... Q too) draws with it.
+    m_content += PdfFont::kResourceName;
+    m_content += ' ';
+    m_content += m_font.SizeOperand();
+    m_content += " Tf\n";
     m_clipOpen = false;
 }
 
@@ -37,11 +43,17 @@ void PdfPageContent::AppendNumber(long long value) {
     m_content.append(buffer, result.ptr);
 }
 
-void PdfPageContent::AppendEscaped(char byte) {
-    if (byte == '(' || byte == ')' || byte == '\\') {
-        m_content += '\\';
+void PdfPageContent::AppendEscaped(const char* text, int count) {
+    int chunk = 0;
+    for (int i = 0; i < count; ++i) {
+        const char c = text[i];
+        if (c == '(' || c == ')' || c == '\\') {
+            m_content.append(text + chunk, static_cast<size_t>(i - chunk));
+            m_content += '\\';
+            chunk = i;
+        }
     }
-    m_content += byte;
+    m_content.append(text + chunk, static_cast<size_t>(count - chunk));
 }
 
 void PdfPageContent::UseClip(const RECT& clip) {
@@ -66,29 +78,27 @@ void PdfPageContent::AddText(const RECT& clip, int x, int baseline, const char* 
                              const int* pens) {
     bool started = false;    // the text object has begun
     bool inString = false;   // a string of glyphs is open
-    long long runStart = 0;  // where the open run's line began (Td is relative to it)
+    long long runStart = 0;  // where the open string's line began (Td is relative to it)
     double naturalPen = 0.0; // where the font puts the next glyph of the open string
-    for (int i = 0; i < count; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (!m_font.HasGlyph(byte)) {
+    int i = 0;
+    while (i < count) {
+        if (!m_font.HasGlyph(static_cast<unsigned char>(text[i]))) {
             if (inString) {
                 m_content += ")Tj ";
                 inString = false;
             }
+            ++i;
             continue;
         }
         const long long left = i == 0 ? x : pens[i - 1];
-        if (!inString || std::fabs(naturalPen - static_cast<double>(left)) > kMaxDrift) {
-            if (inString) {
-                m_content += ")Tj ";
-            }
+        if (inString && std::fabs(naturalPen - static_cast<double>(left)) > kMaxDrift) {
+            m_content += ")Tj ";
+            inString = false;
+        }
+        if (!inString) {
             if (!started) {
                 UseClip(clip);
                 m_content += "BT ";
-                m_content += PdfFont::kResourceName;
-                m_content += ' ';
-                m_content += m_font.SizeOperand();
-                m_content += " Tf ";
                 AppendNumber(left);
                 m_content += ' ';
                 AppendNumber(static_cast<long long>(m_pageHeight) - baseline);
@@ -102,9 +112,17 @@ void PdfPageContent::AddText(const RECT& clip, int x, int baseline, const char* 
             naturalPen = static_cast<double>(left);
             inString = true;
         }
-        AppendEscaped(text[i]);
-        m_font.NoteUsed(byte);
-        naturalPen += m_font.Advance(byte);
+        // This glyph, and those after it that the font puts where the caller wants them.
+        int end = i;
+        do {
+            const auto byte = static_cast<unsigned char>(text[end]);
+            m_font.NoteUsed(byte);
+            naturalPen += m_font.Advance(byte);
+            ++end;
+        } while (end < count && m_font.HasGlyph(static_cast<unsigned char>(text[end])) &&
+                 std::fabs(naturalPen - static_cast<double>(pens[end - 1])) <= kMaxDrift);
+        AppendEscaped(text + i, end - i);
+        i = end;
     }
     if (inString) {
         m_content += ")Tj ";

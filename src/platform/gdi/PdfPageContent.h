@@ -32,7 +32,8 @@ public:
 private:
     void UseClip(const RECT& clip);
     void AppendNumber(long long value);
-    void AppendEscaped(char byte);
+    // The bytes as a literal string's content (without its parentheses).
+    void AppendEscaped(const char* text, int count);
 
     PdfFont& m_font;
     int m_pageHeight;
