@@ -1,130 +1,95 @@
 #include "platform/gdi/PdfDocument.h"
 #include "platform/core/Cp1252.h"
-#include "platform/gdi/PdfContentStore.h"
 #include "platform/gdi/PdfFont.h"
 
 #include <cstdio>
-#include <exception>
-#include <memory>
-#include <qpdf/QPDFWriter.hh>
-#include <stdexcept>
 
 namespace kov {
 
 namespace {
 
-QPDFObjectHandle Name(const char* name) {
-    return QPDFObjectHandle::newName(name);
+// Device pixels as PDF points (a pixel is 0.12 point), to the hundredth.
+std::string Points(int pixels) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", pixels * 0.12);
+    return buffer;
 }
 
-// Device pixels as PDF points.
-QPDFObjectHandle Points(int pixels) {
-    return QPDFObjectHandle::newReal(pixels * 0.12, 2, true);
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
+// UTF-16BE with its byte order mark: a PDF text string of any character.
+std::string TextString(const std::string& cp1252) {
+    std::string utf16 = "\xFE\xFF";
+    for (unsigned char c : cp1252) {
+        const char32_t cp = Cp1252::ToCodePoint(c);
+        utf16 += static_cast<char>(cp >> 8);
+        utf16 += static_cast<char>(cp & 0xFF);
     }
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return utf16;
 }
-
-// Closes the output file when writing ends, however it ends.
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
 
 } // namespace
 
 PdfDocument::PdfDocument(std::string path, PaperSize paper)
-    : m_path(std::move(path)), m_paper(paper), m_store(std::make_shared<PdfContentStore>()) {}
-
-PdfDocument::~PdfDocument() = default;
+    : m_path(std::move(path)), m_paper(paper) {}
 
 bool PdfDocument::Open() {
-    try {
-        m_pdf.setSuppressWarnings(true);
-        m_pdf.emptyPDF();
-        m_pages = m_pdf.getRoot().getKey("/Pages");
-        m_kids = QPDFObjectHandle::newArray();
-        m_pages.replaceKey("/Kids", m_kids);
-        // Every page has the paper's size and the one font: both are inherited from here.
-        m_pages.replaceKey("/MediaBox",
-                           QPDFObjectHandle::newArray(
-                               {QPDFObjectHandle::newInteger(0), QPDFObjectHandle::newInteger(0),
-                                Points(m_paper.width), Points(m_paper.height)}));
-        m_resources = QPDFObjectHandle::newDictionary();
-        m_pages.replaceKey("/Resources", m_resources);
-    } catch (const std::exception&) {
+    if (!m_file.Open(m_path)) {
         return false;
     }
-    return m_store->Open(FolderOf(m_path));
+    m_catalog = m_file.NewObject();
+    m_pageTree = m_file.NewObject();
+    return true;
 }
 
 bool PdfDocument::AddPage(const std::string& content) {
-    try {
-        if (!m_flate.Compress(content, m_compressed)) {
-            return false;
-        }
-        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&m_pdf);
-        if (!m_store->Add(stream.getObjectID(), m_compressed)) {
-            return false;
-        }
-        stream.replaceStreamData(m_store, Name("/FlateDecode"), QPDFObjectHandle::newNull());
-        stream.setFilterOnWrite(false);
-        QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
-        page.replaceKey("/Type", Name("/Page"));
-        page.replaceKey("/Parent", m_pages);
-        page.replaceKey("/Contents", stream);
-        m_kids.appendItem(m_pdf.makeIndirectObject(page));
-        ++m_pageCount;
-        return true;
-    } catch (const std::exception&) {
+    if (!m_flate.Compress(content, m_compressed)) {
         return false;
     }
+    const int contents = m_file.NewObject();
+    m_file.WriteStream(contents, "/Filter /FlateDecode", m_compressed);
+    const int page = m_file.NewObject();
+    m_pageObject = "<< /Type /Page /Parent " + std::to_string(m_pageTree) + " 0 R /Contents " +
+                   std::to_string(contents) + " 0 R >>";
+    m_file.WriteObject(page, m_pageObject);
+    m_pages.push_back(page);
+    return m_file.Good();
+}
+
+std::string PdfDocument::PageTree() const {
+    std::string tree = "<< /Type /Pages /Count " + std::to_string(m_pages.size()) + " /Kids [";
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        tree += (i % 10 == 0 ? "\n" : " ") + std::to_string(m_pages[i]) + " 0 R";
+    }
+    return tree + "]\n";
+}
+
+int PdfDocument::WriteInfo(const std::string& title) {
+    if (title.empty()) {
+        return 0;
+    }
+    const int info = m_file.NewObject();
+    m_file.WriteObject(info, "<< /Title " + PdfFileWriter::HexString(TextString(title)) + " >>");
+    return info;
 }
 
 bool PdfDocument::Write(const PdfFont& font, const std::string& title) {
-    try {
-        m_pages.replaceKey("/Count", QPDFObjectHandle::newInteger(m_pageCount));
-        if (font.AnyUsed()) {
-            QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
-            fonts.replaceKey(PdfFont::kResourceName, font.MakeDictionary(m_pdf, m_flate));
-            m_resources.replaceKey("/Font", fonts);
+    // Every page has the paper's size and the one font: both are inherited from the tree.
+    std::string resources = "<< /ProcSet [/PDF /Text]";
+    if (font.AnyUsed()) {
+        const int fontObject = font.WriteObjects(m_file, m_flate);
+        if (fontObject == 0) {
+            return false;
         }
-        if (!title.empty()) {
-            QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
-            info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(Cp1252::ToUtf8(title)));
-            m_pdf.getTrailer().replaceKey("/Info", m_pdf.makeIndirectObject(info));
-        }
-        WriteFile();
-        return true;
-    } catch (const std::exception&) {
-        return false;
+        resources += " /Font << " + std::string(PdfFont::kResourceName) + " " +
+                     std::to_string(fontObject) + " 0 R >>";
     }
-}
-
-void PdfDocument::WriteFile() {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(m_path.c_str(), "wb"));
-    if (!file) {
-        throw std::runtime_error("cannot open " + m_path);
-    }
-    // qpdf writes in many small pieces.
-    std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 18);
-    QPDFWriter writer(m_pdf);
-    writer.setOutputFile(m_path.c_str(), file.get(), false);
-    writer.setObjectStreamMode(qpdf_o_disable);
-    writer.setDecodeLevel(qpdf_dl_none);
-    writer.write();
-    FILE* done = file.release();
-    if (std::fflush(done) != 0 || std::ferror(done) != 0) {
-        std::fclose(done);
-        throw std::runtime_error("cannot write " + m_path);
-    }
-    if (std::fclose(done) != 0) {
-        throw std::runtime_error("cannot write " + m_path);
-    }
+    resources += " >>";
+    m_file.WriteObject(m_pageTree, PageTree() + "/MediaBox [0 0 " + Points(m_paper.width) + " " +
+                                       Points(m_paper.height) + "] /Resources " + resources +
+                                       " >>");
+    m_file.WriteObject(m_catalog,
+                       "<< /Type /Catalog /Pages " + std::to_string(m_pageTree) + " 0 R >>");
+    const int info = WriteInfo(title);
+    return m_file.Finish(m_catalog, info);
 }
 
 } // namespace kov

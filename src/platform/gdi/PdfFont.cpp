@@ -1,11 +1,11 @@
 #include "platform/gdi/PdfFont.h"
 #include "platform/gdi/FlateCompressor.h"
+#include "platform/gdi/PdfFileWriter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -31,14 +31,6 @@ std::string FormatReal(double value, int decimals) {
         }
     }
     return text == "-0" ? "0" : text;
-}
-
-QPDFObjectHandle Name(const char* name) {
-    return QPDFObjectHandle::newName(name);
-}
-
-QPDFObjectHandle Int(long long value) {
-    return QPDFObjectHandle::newInteger(value);
 }
 
 // Hex digits of a code, as a CMap writes them.
@@ -149,50 +141,60 @@ std::string PdfFont::ToUnicodeMap() const {
     return map;
 }
 
-QPDFObjectHandle PdfFont::MakeCompressedStream(QPDF& pdf, FlateCompressor& flate,
-                                               const std::string& data) const {
+int PdfFont::WriteCompressedStream(PdfFileWriter& file, FlateCompressor& flate,
+                                   const std::string& data, const std::string& entries) const {
     std::string compressed;
     if (!flate.Compress(data, compressed)) {
-        throw std::runtime_error("cannot compress");
+        return 0;
     }
-    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);
-    stream.replaceStreamData(compressed, Name("/FlateDecode"), QPDFObjectHandle::newNull());
-    // Already compressed as it should be: qpdf writes it as it is.
-    stream.setFilterOnWrite(false);
+    const int stream = file.NewObject();
+    file.WriteStream(stream, "/Filter /FlateDecode" + entries, compressed);
     return stream;
 }
 
-QPDFObjectHandle PdfFont::MakeDescriptor(QPDF& pdf, FlateCompressor& flate,
-                                         const std::string& baseFont) const {
+int PdfFont::WriteDescriptor(PdfFileWriter& file, FlateCompressor& flate,
+                             const std::string& baseFont) const {
     const TrueTypeFont& font = m_metrics.Font();
     const std::string subset = font.Subset(UsedGlyphCharacters());
     if (subset.empty()) {
-        throw std::runtime_error("cannot subset the printer font");
+        return 0;
     }
-    QPDFObjectHandle file = MakeCompressedStream(pdf, flate, subset);
-    file.getDict().replaceKey("/Length1", Int(static_cast<long long>(subset.size())));
-
+    const int fontFile =
+        WriteCompressedStream(file, flate, subset, " /Length1 " + std::to_string(subset.size()));
+    if (fontFile == 0) {
+        return 0;
+    }
     const double perMille = 1000.0 / font.UnitsPerEm();
-    auto scaled = [perMille](int units) { return Int(std::lround(units * perMille)); };
+    auto scaled = [perMille](int units) { return std::to_string(std::lround(units * perMille)); };
     const TrueTypeFont::Box& box = font.BoundingBox();
-    QPDFObjectHandle descriptor = QPDFObjectHandle::newDictionary();
-    descriptor.replaceKey("/Type", Name("/FontDescriptor"));
-    descriptor.replaceKey("/FontName", Name(baseFont.c_str()));
-    descriptor.replaceKey("/Flags", Int(kNonsymbolic | (IsFixedPitch() ? kFixedPitch : 0)));
-    descriptor.replaceKey("/FontBBox",
-                          QPDFObjectHandle::newArray({scaled(box.xMin), scaled(box.yMin),
-                                                      scaled(box.xMax), scaled(box.yMax)}));
-    descriptor.replaceKey("/ItalicAngle",
-                          QPDFObjectHandle::newReal(FormatReal(font.ItalicAngle(), 2)));
-    descriptor.replaceKey("/Ascent", scaled(font.Ascender()));
-    descriptor.replaceKey("/Descent", scaled(font.Descender()));
-    descriptor.replaceKey("/CapHeight", scaled(font.CapHeight()));
-    descriptor.replaceKey("/StemV", Int(kStemV));
-    descriptor.replaceKey("/FontFile2", file);
-    return pdf.makeIndirectObject(descriptor);
+    const int flags = kNonsymbolic | (IsFixedPitch() ? kFixedPitch : 0);
+    const int descriptor = file.NewObject();
+    file.WriteObject(
+        descriptor,
+        "<< /Type /FontDescriptor /FontName " + baseFont + " /Flags " + std::to_string(flags) +
+            " /FontBBox [" + scaled(box.xMin) + " " + scaled(box.yMin) + " " + scaled(box.xMax) +
+            " " + scaled(box.yMax) + "] /ItalicAngle " + FormatReal(font.ItalicAngle(), 2) +
+            " /Ascent " + scaled(font.Ascender()) + " /Descent " + scaled(font.Descender()) +
+            " /CapHeight " + scaled(font.CapHeight()) + " /StemV " + std::to_string(kStemV) +
+            " /FontFile2 " + std::to_string(fontFile) + " 0 R >>");
+    return descriptor;
 }
 
-QPDFObjectHandle PdfFont::MakeDictionary(QPDF& pdf, FlateCompressor& flate) const {
+std::string PdfFont::BaseFontName() const {
+    std::string name = m_metrics.Font().PostScriptName();
+    if (name.empty()) {
+        name = "Font";
+    }
+    for (char& c : name) {
+        // Characters that a PDF name would need escaped.
+        if (c <= ' ' || c > '~' || std::string_view("()<>[]{}/%#").find(c) != std::string::npos) {
+            c = '-';
+        }
+    }
+    return "/" + SubsetTag(UsedGlyphCharacters()) + "+" + name;
+}
+
+int PdfFont::WriteObjects(PdfFileWriter& file, FlateCompressor& flate) const {
     int first = 256;
     int last = -1;
     for (int b = 0; b < 256; ++b) {
@@ -202,35 +204,26 @@ QPDFObjectHandle PdfFont::MakeDictionary(QPDF& pdf, FlateCompressor& flate) cons
         }
     }
     if (last < 0) {
-        throw std::logic_error("a font without glyphs");
+        return 0;
     }
-    std::string name = m_metrics.Font().PostScriptName();
-    if (name.empty()) {
-        name = "Font";
+    const std::string baseFont = BaseFontName();
+    const int descriptor = WriteDescriptor(file, flate, baseFont);
+    const int toUnicode = WriteCompressedStream(file, flate, ToUnicodeMap(), "");
+    if (descriptor == 0 || toUnicode == 0) {
+        return 0;
     }
-    for (char& c : name) {
-        // Characters a PDF name would need escaped for.
-        if (c <= ' ' || c > '~' || std::string_view("()<>[]{}/%#").find(c) != std::string::npos) {
-            c = '-';
-        }
-    }
-    const std::string baseFont = "/" + SubsetTag(UsedGlyphCharacters()) + "+" + name;
-
-    QPDFObjectHandle widths = QPDFObjectHandle::newArray();
+    std::string widths;
     for (int b = first; b <= last; ++b) {
-        widths.appendItem(QPDFObjectHandle::newReal(m_widthOperands[b]));
+        widths += (b == first ? "" : (b - first) % 16 == 0 ? "\n" : " ") + m_widthOperands[b];
     }
-    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
-    dict.replaceKey("/Type", Name("/Font"));
-    dict.replaceKey("/Subtype", Name("/TrueType"));
-    dict.replaceKey("/BaseFont", Name(baseFont.c_str()));
-    dict.replaceKey("/FirstChar", Int(first));
-    dict.replaceKey("/LastChar", Int(last));
-    dict.replaceKey("/Widths", pdf.makeIndirectObject(widths));
-    dict.replaceKey("/Encoding", Name("/WinAnsiEncoding"));
-    dict.replaceKey("/FontDescriptor", MakeDescriptor(pdf, flate, baseFont));
-    dict.replaceKey("/ToUnicode", MakeCompressedStream(pdf, flate, ToUnicodeMap()));
-    return pdf.makeIndirectObject(dict);
+    const int dict = file.NewObject();
+    file.WriteObject(dict, "<< /Type /Font /Subtype /TrueType /BaseFont " + baseFont +
+                               " /FirstChar " + std::to_string(first) + " /LastChar " +
+                               std::to_string(last) + " /Widths [" + widths +
+                               "] /Encoding /WinAnsiEncoding /FontDescriptor " +
+                               std::to_string(descriptor) + " 0 R /ToUnicode " +
+                               std::to_string(toUnicode) + " 0 R >>");
+    return dict;
 }
 
 } // namespace kov

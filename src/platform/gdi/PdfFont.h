@@ -8,13 +8,13 @@
 #include "platform/gdi/FontMetrics.h"
 
 #include <array>
-#include <qpdf/QPDF.hh>
 #include <set>
 #include <string>
 
 namespace kov {
 
 class FlateCompressor;
+class PdfFileWriter;
 
 class PdfFont {
 public:
@@ -31,10 +31,10 @@ public:
     void NoteUsed(unsigned char byte) { m_used[byte] = true; }
     bool AnyUsed() const;
 
-    // The font dictionary, with its descriptor, widths, ToUnicode map and subset font file, as
-    // new objects of pdf. Throws what qpdf throws; std::runtime_error when the font cannot be
-    // subset.
-    QPDFObjectHandle MakeDictionary(QPDF& pdf, FlateCompressor& flate) const;
+    // Writes the font dictionary, with its descriptor, ToUnicode map and subset font file, as
+    // new objects of the file; the dictionary's object number, or 0 when no glyph was used or
+    // the font cannot be subset.
+    int WriteObjects(PdfFileWriter& file, FlateCompressor& flate) const;
 
     // The six capital letters that tell a subset from its font, and subsets of other glyphs
     // from each other.
@@ -44,10 +44,13 @@ public:
 
 private:
     std::set<char32_t> UsedGlyphCharacters() const;
-    QPDFObjectHandle MakeDescriptor(QPDF& pdf, FlateCompressor& flate,
-                                    const std::string& baseFont) const;
-    QPDFObjectHandle MakeCompressedStream(QPDF& pdf, FlateCompressor& flate,
-                                          const std::string& data) const;
+    // "/ABCDEF+PostScriptName".
+    std::string BaseFontName() const;
+    int WriteDescriptor(PdfFileWriter& file, FlateCompressor& flate,
+                        const std::string& baseFont) const;
+    // A stream of the data, compressed, with further dictionary entries (" /Key value...").
+    int WriteCompressedStream(PdfFileWriter& file, FlateCompressor& flate, const std::string& data,
+                              const std::string& entries) const;
     bool IsFixedPitch() const;
 
     const FontMetrics& m_metrics;
