@@ -41,8 +41,9 @@ bool HasTable(hb_face_t* face, hb_tag_t tag) {
 } // namespace
 
 std::unique_ptr<TrueTypeFont> TrueTypeFont::FindFamily(const std::string& family) {
-    // The process's configuration, shared with the toolkit: loading it costs more than a match.
-    FcConfig* config = FcConfigReference(nullptr);
+    // A configuration of our own, gone after the match: the default one stays for the life of
+    // the process and belongs to the toolkit's thread.
+    FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr) {
         return nullptr;
     }
