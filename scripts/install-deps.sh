@@ -20,6 +20,7 @@ packages=(
   cups-filters
   enscript
   ghostscript
+  time
 )
 
 missing=()

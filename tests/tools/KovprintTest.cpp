@@ -183,4 +183,23 @@ INSTANTIATE_TEST_SUITE_P(
                 false, 1, "nothing printed: no printer was chosen"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The disk fills up while the document is written: the job fails, kovprint says so, and the
+// half-written work file does not stay behind.
+TEST_F(Kovprint, FullDiskPrintsNothingAndLeavesNothing) {
+    ConfigurePrinter();
+    std::string text;
+    for (int i = 0; i < 4000; ++i) {
+        text += "line " + std::to_string(i) + " of a text that needs many pages\r\n";
+    }
+    TempPrefix::WriteFile(textFile, text);
+    ProgramLimits limits;
+    limits.fileSize = 16 * 1024;
+    fs::create_directories(pdfFolder);
+    const ProgramResult result = RunProgram(KOVPRINT_PATH, {textFile}, limits);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("nothing printed: the printer did not take"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(PdfsMade(), std::vector<std::string>{});
+}
+
 } // namespace
