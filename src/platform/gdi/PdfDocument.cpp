@@ -2,17 +2,18 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/PdfFont.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace kov {
 
 namespace {
 
-// Device pixels as PDF points (a pixel is 0.12 point), to the hundredth.
+// Device pixels as PDF points (a pixel is 0.12 point), to the hundredth; whatever the locale.
 std::string Points(int pixels) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", pixels * 0.12);
-    return buffer;
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, pixels * 0.12, std::chars_format::fixed, 2);
+    return std::string(buffer, result.ptr);
 }
 
 // UTF-16BE with its byte order mark: a PDF text string of any character.

@@ -3,9 +3,9 @@
 #include "platform/gdi/PdfFileWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -19,11 +19,13 @@ constexpr int kNonsymbolic = 1 << 5;
 // to a viewer that draws another font in place of the embedded one.
 constexpr int kStemV = 80;
 
-// A real number as a PDF operand: at most `decimals` places, no trailing zeros.
+// A real number as a PDF operand: at most `decimals` places, no trailing zeros. (Not printf:
+// under a user's locale it may write a decimal comma.)
 std::string FormatReal(double value, int decimals) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    std::string text = buffer;
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text(buffer, result.ptr);
     if (text.find('.') != std::string::npos) {
         text.erase(text.find_last_not_of('0') + 1);
         if (text.back() == '.') {
@@ -31,6 +33,13 @@ std::string FormatReal(double value, int decimals) {
         }
     }
     return text == "-0" ? "0" : text;
+}
+
+// The value of an operand that FormatReal wrote.
+double ParseReal(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
 }
 
 // Hex digits of a code, as a CMap writes them.
@@ -50,13 +59,13 @@ PdfFont::PdfFont(const FontMetrics& metrics) : m_metrics(metrics) {
     }
     // The size that makes the x's Widths entry, as written, advance by its whole pixels: any
     // error left is that of the size's last decimal, a millionth of a pixel per glyph.
-    const double xWidth = std::strtod(m_widthOperands['x'].c_str(), nullptr);
+    const double xWidth = ParseReal(m_widthOperands['x']);
     const double size = metrics.Width('x') > 0 && xWidth > 0 ? metrics.Width('x') * 1000.0 / xWidth
                                                              : metrics.EmSize();
     m_sizeOperand = FormatReal(size, 6);
-    const double sizeAsWritten = std::strtod(m_sizeOperand.c_str(), nullptr);
+    const double sizeAsWritten = ParseReal(m_sizeOperand);
     for (int b = 0; b < 256; ++b) {
-        m_advances[b] = std::strtod(m_widthOperands[b].c_str(), nullptr) / 1000.0 * sizeAsWritten;
+        m_advances[b] = ParseReal(m_widthOperands[b]) / 1000.0 * sizeAsWritten;
     }
 }
 
