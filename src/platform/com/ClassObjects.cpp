@@ -33,6 +33,7 @@ HRESULT CoGetClassObject(REFCLSID rclsid, CLSCTX dwClsContext, void* /*pvReserve
     }
     const FARPROC entry = GetProcAddress(module, "DllGetClassObject");
     if (entry == nullptr) {
+        kov::ServerModuleCache::Instance().Forget(module);
         return CO_E_ERRORINDLL;
     }
     const HRESULT result = reinterpret_cast<GetClassObjectFunction>(entry)(rclsid, riid, ppv);

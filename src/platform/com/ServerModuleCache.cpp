@@ -30,6 +30,16 @@ HMODULE ServerModuleCache::Load(const std::string& dosPath, DWORD* error) {
     return module;
 }
 
+void ServerModuleCache::Forget(HMODULE module) {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_modules.erase(module) == 0) {
+            return;
+        }
+    }
+    FreeLibrary(module);
+}
+
 bool ServerModuleCache::CanUnloadNow(HMODULE module) {
     using CanUnloadNowFunction = HRESULT (*)();
     const FARPROC entry = GetProcAddress(module, "DllCanUnloadNow");

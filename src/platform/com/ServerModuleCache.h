@@ -18,6 +18,8 @@ public:
     // The module at the DOS path, loaded by the first call; null with the loader's error
     // (GetLastError's code) in *error.
     HMODULE Load(const std::string& dosPath, DWORD* error);
+    // Frees a module that turned out to be no server (it has no DllGetClassObject).
+    void Forget(HMODULE module);
     // Frees each module whose DllCanUnloadNow answers S_OK.
     void FreeUnused();
 
