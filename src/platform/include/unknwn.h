@@ -40,3 +40,15 @@ struct IUnknown {
 // {00000000-0000-0000-C000-000000000046}
 inline constexpr IID IID_IUnknown = {
     0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// A class object: makes the objects of one class. CreateInstance answers CLASS_E_NOAGGREGATION
+// when an outer object is given to a class that cannot be aggregated; LockServer(TRUE) keeps
+// the module loaded without any object alive, LockServer(FALSE) takes such a lock back.
+struct IClassFactory : IUnknown {
+    virtual HRESULT CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) = 0;
+    virtual HRESULT LockServer(BOOL fLock) = 0;
+};
+
+// {00000001-0000-0000-C000-000000000046}
+inline constexpr IID IID_IClassFactory = {
+    0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};

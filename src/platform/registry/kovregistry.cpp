@@ -1,5 +1,6 @@
 #include "kov/kovregistry.h"
 
+#include "kov/kovplatform.h"
 #include "platform/core/PlatformState.h"
 #include "platform/registry/RegFileFormat.h"
 #include "platform/registry/RegistryHandles.h"
@@ -98,10 +99,8 @@ LONG ExportRegFile(const std::string& path, const std::string& rootKeyPath) {
     if (result != ERROR_SUCCESS) {
         return result;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return out ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+    // Written aside and renamed over, so a failed export leaves the file it replaces intact.
+    return kov::ReplaceFileContents(path, text, 0644) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
 
 } // namespace kov

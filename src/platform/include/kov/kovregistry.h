@@ -18,7 +18,8 @@ void ResetRegistryState();
 LONG ImportRegFile(const std::string& path, std::string* error = nullptr);
 
 // Writes the key `rootKeyPath` ("HKEY_LOCAL_MACHINE\Software\...") with everything below it
-// as an 8-bit version 5 .reg file; "" writes the whole registry. ERROR_FILE_NOT_FOUND for a
+// as an 8-bit version 5 .reg file (written aside and renamed over the file, so a failed export
+// leaves an existing file as it was); "" writes the whole registry. ERROR_FILE_NOT_FOUND for a
 // key that does not exist, ERROR_REGISTRY_IO_FAILED when the file cannot be written.
 LONG ExportRegFile(const std::string& path, const std::string& rootKeyPath);
 

@@ -1,0 +1,4 @@
+// The COM library as system code includes it.
+#pragma once
+
+#include "combaseapi.h"
