@@ -230,3 +230,30 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // GetWindowRect with the screen's rectangle. GTK: the monitor of the first top-level window
 // (the primary monitor before one is on screen); headless: the rectangle a test sets.
 HWND GetDesktopWindow();
+
+// Timers and device changes.
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_DEVICECHANGE = 0x0219; // wParam and lParam: dbt.h
+
+using TIMERPROC = void (*)(HWND hWnd, UINT message, UINT_PTR idEvent, DWORD time);
+constexpr UINT USER_TIMER_MINIMUM = 0x0000000A;
+constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
+
+// A timer makes WM_TIMER (wParam = the timer's id, lParam = its TIMERPROC or 0) pending in the
+// queue of the window's thread (of the calling thread for a timer without a window) every
+// elapse milliseconds, clamped to USER_TIMER_MINIMUM..USER_TIMER_MAXIMUM. WM_TIMER comes only
+// when no posted message is waiting, and at most one is pending per timer: ticks missed meanwhile
+// are not made up. DispatchMessageA hands a timer's WM_TIMER to its TIMERPROC, when it has one,
+// instead of the window procedure. With a window, SetTimer of an id the window already has
+// replaces that timer and starts its interval afresh; it returns the id (1 for id 0), or 0 for
+// a window that does not exist. Without a window, the id names a timer of the calling thread to
+// replace, or is ignored, and the new timer's id is returned. KillTimer stops a timer, a
+// pending WM_TIMER included (FALSE for no such timer); destroying a window stops its timers. The
+// headless backend's time stands still until kov::AdvanceTimers (kovwindows.h).
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, TIMERPROC timerFunc);
+BOOL KillTimer(HWND hWnd, UINT_PTR idEvent);
+
+// Calls the function for each top-level window (of every thread), in creation order, until it
+// returns FALSE; FALSE when it was stopped so.
+using WNDENUMPROC = BOOL (*)(HWND hWnd, LPARAM lParam);
+BOOL EnumWindows(WNDENUMPROC enumFunc, LPARAM lParam);

@@ -191,6 +191,14 @@ bool GtkSurface::WaitForEvent() {
     return true;
 }
 
+void GtkSurface::StartTimer(std::uint64_t serial, UINT interval) {
+    m_timers.Start(serial, interval);
+}
+
+void GtkSurface::StopTimer(std::uint64_t serial) {
+    m_timers.Stop(serial);
+}
+
 GtkWidget* GtkSurface::WidgetOf(HWND hWnd) const {
     auto it = m_windows.find(hWnd);
     return it != m_windows.end() ? it->second.layout : nullptr;

@@ -4,6 +4,7 @@
 // are handled after the event that posted them has returned.
 #pragma once
 
+#include "platform/windows/GlibTimerSources.h"
 #include "platform/windows/WindowSurface.h"
 
 #include <atomic>
@@ -31,6 +32,8 @@ public:
     void MessagePosted() override;
     bool RunPendingEvents() override;
     bool WaitForEvent() override;
+    void StartTimer(std::uint64_t serial, UINT interval) override;
+    void StopTimer(std::uint64_t serial) override;
 
     // The layout widget of a window, for native children such as a web view; null if none.
     GtkWidget* WidgetOf(HWND hWnd) const;
@@ -47,6 +50,7 @@ private:
     };
     std::map<HWND, NativeWindow> m_windows;
     std::atomic<bool> m_drainScheduled = false; // posting may come from another thread
+    GlibTimerSources m_timers;
 };
 
 // The GTK surface in use, or null with the headless backend.

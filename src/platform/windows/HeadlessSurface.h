@@ -2,6 +2,7 @@
 // posted messages wait until the program pumps its queue.
 #pragma once
 
+#include "platform/windows/HeadlessTimerClock.h"
 #include "platform/windows/WindowSurface.h"
 
 namespace kov::detail {
@@ -21,6 +22,16 @@ public:
     void MessagePosted() override {}
     bool RunPendingEvents() override { return false; }
     bool WaitForEvent() override { return false; }
+
+    // Timers run on a clock of their own that tests move on (kov::AdvanceTimers).
+    void StartTimer(std::uint64_t serial, UINT interval) override {
+        m_clock.Start(serial, interval);
+    }
+    void StopTimer(std::uint64_t serial) override { m_clock.Stop(serial); }
+    HeadlessTimerClock& Clock() { return m_clock; }
+
+private:
+    HeadlessTimerClock m_clock;
 };
 
 } // namespace kov::detail

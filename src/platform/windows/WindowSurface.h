@@ -6,6 +6,9 @@
 #include "winpaint.h"
 #include "winuser.h"
 
+#include <cstdint>
+#include <thread>
+
 namespace kov::detail {
 
 class WindowSurface {
@@ -29,6 +32,10 @@ public:
     // Blocks until the backend has handled at least one event of its own loop; false when the
     // backend has no loop and the caller must wait for posted messages instead.
     virtual bool WaitForEvent() = 0;
+    // Timers: until stopped, the backend calls TimerElapsed(serial) each time the interval (in
+    // milliseconds) has passed.
+    virtual void StartTimer(std::uint64_t serial, UINT interval) = 0;
+    virtual void StopTimer(std::uint64_t serial) = 0;
 
 protected:
     WindowSurface() = default;
@@ -44,6 +51,12 @@ WindowSurface* CurrentSurface();
 void DrainPostedMessages();
 void PaintFromBackend(HWND hWnd, void* target);
 void CloseFromBackend(HWND hWnd);
+void TimerElapsed(std::uint64_t serial);
+
+// For the timers: the thread a window belongs to (false for no such window), and the wake-up
+// of whoever waits for a message, when a timer fell due.
+bool WindowThread(HWND hWnd, std::thread::id* thread);
+void NotifyTimerDue();
 
 // For painting: the erase flag that InvalidateRect sets and BeginPaint takes, and the
 // background brush of the window's class.

@@ -1,8 +1,10 @@
 // The window table, window classes and the per-thread message queues.
 #include "kov/kovwindows.h"
+#include "platform/drives/DriveWatcher.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/GtkSurface.h"
 #include "platform/windows/HeadlessSurface.h"
+#include "platform/windows/TimerTable.h"
 #include "platform/windows/WindowSurface.h"
 #include "winuser.h"
 
@@ -135,6 +137,12 @@ bool TakeMessage(MSG* out, HWND hWnd, UINT filterMin, UINT filterMax, bool remov
         }
         return true;
     }
+    // Timers last: WM_TIMER waits until nothing else is queued.
+    if (auto timer = kov::detail::TimerTable::Instance().TakeDue(std::this_thread::get_id(), hWnd,
+                                                                 filterMin, filterMax, remove)) {
+        *out = *timer;
+        return true;
+    }
     return false;
 }
 
@@ -173,6 +181,7 @@ void DestroyTree(HWND hWnd) {
         s.focus = nullptr;
     }
     s.windows.erase(ToValue(hWnd));
+    kov::detail::TimerTable::Instance().KillAllOf(hWnd);
 }
 
 } // namespace
@@ -230,7 +239,8 @@ int PumpMessages() {
 int PendingMessageCount() {
     WindowState& s = State();
     Lock lock(s.mutex);
-    return static_cast<int>(s.queues[std::this_thread::get_id()].messages.size());
+    return static_cast<int>(s.queues[std::this_thread::get_id()].messages.size()) +
+           detail::TimerTable::Instance().DueCount(std::this_thread::get_id());
 }
 
 int WindowCount() {
@@ -280,6 +290,27 @@ HBRUSH ClassBackground(HWND hWnd) {
     Lock lock(State().mutex);
     const Window* w = Find(hWnd);
     return w != nullptr ? w->background : nullptr;
+}
+
+bool WindowThread(HWND hWnd, std::thread::id* thread) {
+    Lock lock(State().mutex);
+    const Window* w = Find(hWnd);
+    if (w == nullptr) {
+        return false;
+    }
+    *thread = w->thread;
+    return true;
+}
+
+void NotifyTimerDue() {
+    WindowState& s = State();
+    {
+        // Under the lock, so that a GetMessageA between its look at the queue and its wait
+        // cannot miss the wake-up.
+        Lock lock(s.mutex);
+        s.posted.notify_all();
+    }
+    Surface().MessagePosted();
 }
 
 } // namespace detail
@@ -373,10 +404,14 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if ((style & WS_VISIBLE) != 0) {
         ShowWindow(hWnd, SW_SHOW);
     }
+    if (parent == nullptr) {
+        kov::DriveWatcher::TopLevelWindowCreated();
+    }
     return hWnd;
 }
 
 BOOL DestroyWindow(HWND hWnd) {
+    bool topLevel = false;
     {
         Lock lock(State().mutex);
         Window* w = Find(hWnd);
@@ -386,8 +421,12 @@ BOOL DestroyWindow(HWND hWnd) {
         if (w->destroying) {
             return TRUE;
         }
+        topLevel = w->parent == 0;
     }
     DestroyTree(hWnd);
+    if (topLevel) {
+        kov::DriveWatcher::TopLevelWindowDestroyed();
+    }
     return TRUE;
 }
 
@@ -674,6 +713,9 @@ BOOL PeekMessageA(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT rem
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
+    if (msg != nullptr && kov::detail::TimerTable::Instance().DispatchToTimerProc(*msg)) {
+        return 0;
+    }
     if (msg == nullptr || msg->hwnd == nullptr) {
         return 0;
     }
@@ -687,4 +729,27 @@ BOOL TranslateMessage(const MSG*) {
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return proc != nullptr ? proc(hWnd, message, wParam, lParam) : 0;
+}
+
+BOOL EnumWindows(WNDENUMPROC enumFunc, LPARAM lParam) {
+    if (enumFunc == nullptr) {
+        return FALSE;
+    }
+    std::vector<DWORD> topLevel;
+    {
+        Lock lock(State().mutex);
+        for (const auto& [value, w] : State().windows) {
+            if (w.parent == 0) {
+                topLevel.push_back(value);
+            }
+        }
+    }
+    // Handles grow with each window, so this is the order of creation.
+    std::sort(topLevel.begin(), topLevel.end());
+    for (DWORD value : topLevel) {
+        if (IsWindow(ToHandle(value)) && !enumFunc(ToHandle(value), lParam)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
 }

@@ -85,3 +85,14 @@ void ClearRecordedMessageBoxes();
 void SetDesktopRect(const RECT& rect);
 
 } // namespace kov
+
+namespace kov {
+
+// Timers. With the headless backend time stands still for them: this moves it on by the given
+// milliseconds and makes the WM_TIMER of every timer whose interval ran out pending (once per
+// timer, however many intervals passed); pumping the queue dispatches them. Returns how many
+// timers fell due. With the GTK backend timers run on the GLib main loop in real time and this
+// does nothing (0). PendingMessageCount counts each due timer as one message.
+int AdvanceTimers(unsigned milliseconds);
+
+} // namespace kov
