@@ -20,10 +20,9 @@ namespace {
 constexpr LONG kBefore = 0x5EED5EED;
 
 LONG LittleEndian(const std::uint8_t* data) {
-    return static_cast<LONG>(static_cast<std::uint32_t>(data[0]) |
-                             (static_cast<std::uint32_t>(data[1]) << 8) |
-                             (static_cast<std::uint32_t>(data[2]) << 16) |
-                             (static_cast<std::uint32_t>(data[3]) << 24));
+    return static_cast<LONG>(
+        static_cast<std::uint32_t>(data[0]) | (static_cast<std::uint32_t>(data[1]) << 8) |
+        (static_cast<std::uint32_t>(data[2]) << 16) | (static_cast<std::uint32_t>(data[3]) << 24));
 }
 
 // One window for the whole run, made in a prefix of its own (no registry, no drives), so that
