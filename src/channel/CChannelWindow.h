@@ -60,7 +60,8 @@ public:
 
     // Plays a request through the host's player: stops the pane's browser and the player, then
     // selects the source, places the video over the desktop, opens the media and plays the
-    // chapter or the title (range). A failure to open shows why.
+    // chapter or the title (range). A failure to open shows why. The request is a copy: the
+    // pane may take another one, or the host close the channel, while the player is called.
     void Play(PlayRequest request);
 
     // The fields, in their order.
@@ -107,8 +108,8 @@ private:
     void UseCDPath(const std::string& cdPath);
     void FreeThumbnails();
 
-    // The page at creation: the first entry whose label is the disc's label or, by IsSameName,
-    // its identifier.
+    // The page at creation: the first entry whose label is the disc's label (IsSameVolumeName)
+    // or its identifier.
     void ChooseFirstPage();
     // The entry's record, or the no-channel page for an entry that has none.
     void ShowEntryPage(int entry);
@@ -120,8 +121,11 @@ private:
     // A DVD-Video disc with a readable label in the CD path's drive; otherwise the disc message
     // is shown and false returned.
     bool CheckDisc();
+    // OpenInetChannel of the host's site, for an internet channel.
     void HandToHost(const std::string& address);
+    // SelectChannel of the player's IHostChannelSelect.
     void SelectChannel(const std::string& channel);
+    // Prints the text file of a print command's payload (null: nothing) and frees the payload.
     void PrintFile(LPARAM payload);
     // Playback from the source's selection on; a CINException of the player passes through.
     void PlayWith(IHostVideoPlayer* player, const PlayRequest& request);
