@@ -190,6 +190,16 @@ TEST_F(ChannelCommandsTest, PrintCopiesStillQueuedAreFreedWhenTheWindowGoes) {
     kov::PumpMessages();
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(journal->calls, std::vector<std::string>{"StopPlayback"});
+
+    // Deleted without being destroyed first, the window destroys itself while it is whole.
+    ASSERT_TRUE(OpenChannel());
+    const HWND second = channel->GetSafeHwnd();
+    ASSERT_TRUE(channel->PostMessage(WM_CHANNELCMD, CMD_PRINT, PrintPayload("C:\\c.txt")));
+    channel.reset();
+    EXPECT_FALSE(IsWindow(second));
+    EXPECT_FALSE(PeekMessageA(&msg, second, WM_CHANNELCMD, WM_CHANNELCMD, PM_NOREMOVE));
+    kov::PumpMessages();
+    EXPECT_EQ(dialogs, 0);
 }
 
 TEST_F(ChannelCommandsTest, TheHostClosingTheChannelDuringThePrintDialogLeavesNothingBehind) {
