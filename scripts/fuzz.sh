@@ -24,6 +24,7 @@ targets=(
   protocol_fuzz=protocol
   layout_fuzz=layout
   serialize_fuzz=serialize
+  stringtable_fuzz=stringtable
   channel_state_fuzz=channel_state
 )
 names=()

@@ -11,6 +11,16 @@ packages=(
   fonts-dejavu-core
   xvfb xauth
   genisoimage poppler-utils
+  libqpdf-dev
+  qpdf
+  libharfbuzz-dev
+  libfontconfig-dev
+  libdeflate-dev
+  hyperfine
+  cups-filters
+  enscript
+  ghostscript
+  time
 )
 
 missing=()

@@ -1,15 +1,19 @@
-// Real output: text files printed through the prefix's PDF printer, checked with poppler's
-// pdfinfo, pdftotext and pdftoppm; GTK's print dialog under Xvfb.
+// Real output: text files printed through the prefix's PDF printer, checked with qpdf and with
+// poppler's pdfinfo, pdffonts, pdftotext and pdftoppm; GTK's print dialog under Xvfb.
+#include "PdfInspection.h"
 #include "PrintTestSupport.h"
 #include "kov/kovwindows.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/FontMetrics.h"
 #include "platform/gdi/PdfFolderPrinter.h"
 #include "platform/gdi/PrinterDC.h"
+#include "platform/gdi/TabStops.h"
 #include "print/CPrinterSelection.h"
 #include "print/PrintTextFile.h"
 #include "winuser.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +246,318 @@ TEST_F(PdfPrinterOutput, EmptyFileGivesOneBlankPage) {
     EXPECT_EQ(counted, 0);
     EXPECT_EQ(PageCount(pdf), 1);
     EXPECT_EQ(WithoutWhiteSpace(RunCommand("pdftotext '" + pdf + "' -")), "");
+}
+
+// The file as other programs read it: qpdf checks its structure, poppler lists its font.
+TEST_F(PdfPrinterOutput, FileIsSoundAndEmbedsTheFontAsASubset) {
+    const std::string pdf = Print(SampleText());
+    ASSERT_FALSE(pdf.empty());
+    const std::string check = RunCommand("qpdf --check '" + pdf + "' 2>&1; echo status=$?");
+    EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+    EXPECT_NE(check.find("status=0"), std::string::npos) << check;
+
+    // name, type, encoding, emb, sub, uni, object number, generation
+    std::istringstream fonts(RunCommand("pdffonts '" + pdf + "'"));
+    std::string line;
+    std::vector<std::vector<std::string>> rows;
+    while (std::getline(fonts, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> row;
+        for (std::string f; fields >> f;) {
+            row.push_back(f);
+        }
+        if (row.size() == 8 && row[1] == "TrueType") {
+            rows.push_back(row);
+        }
+    }
+    ASSERT_EQ(rows.size(), 1u) << RunCommand("pdffonts '" + pdf + "'");
+    const std::vector<std::string>& font = rows[0];
+    EXPECT_EQ(font[0].size(), std::string("ABCDEF+DejaVuSansMono").size()) << font[0];
+    EXPECT_EQ(font[0].substr(6), "+DejaVuSansMono");
+    EXPECT_EQ(font[2], "WinAnsi");
+    EXPECT_EQ(font[3], "yes"); // embedded
+    EXPECT_EQ(font[4], "yes"); // as a subset
+    EXPECT_EQ(font[5], "yes"); // with a ToUnicode map
+
+    // Widths from the font: 1233/2048 of the em for each character.
+    const PdfInspection inspected = PdfInspection::Read(pdf);
+    ASSERT_TRUE(inspected.font.present);
+    for (double w : inspected.font.widths) {
+        EXPECT_NEAR(w, 1233 * 1000.0 / 2048, 0.0001);
+    }
+}
+
+// Every byte of the code page that has a character prints it, and text extraction gives the
+// same character back: the accents, the Euro sign and the quotes of 0x80-0x9F and the soft
+// hyphen included. (pdftotext turns a no-break space into white space, as it does a space: it
+// is checked between two words.)
+TEST_F(PdfPrinterOutput, EveryPrintableByteComesBackFromTheText) {
+    std::string text;
+    std::vector<std::string> expected;
+    int inLine = 0;
+    for (int b = 0x21; b < 0x100; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        if (!kov::FontMetrics::Default().HasGlyph(byte) || byte == 0xA0) {
+            continue;
+        }
+        const std::string word(2, static_cast<char>(byte));
+        text += word + (++inLine % 16 == 0 ? "\r\n" : " ");
+        expected.push_back(kov::Cp1252::ToUtf8(word));
+    }
+    EXPECT_EQ(expected.size(), 0x7F - 0x21 + 0x100 - 0x80 - 5u - 1u);
+    text += "no\xA0"
+            "break\r\n";
+    expected.push_back("no");
+    expected.push_back("break");
+    const std::string pdf = Print(text);
+    ASSERT_FALSE(pdf.empty());
+    std::istringstream extracted(RunCommand("pdftotext -enc UTF-8 '" + pdf + "' -"));
+    std::vector<std::string> words;
+    for (std::string w; extracted >> w;) { // ASCII white space only: U+00A0 stays in its word
+        words.push_back(w);
+    }
+    ASSERT_EQ(words.size(), expected.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(words[i], expected[i]) << i;
+    }
+}
+
+// A text run of the layout on a page: where and what it drew.
+struct DrawnRun {
+    int x;
+    int y;
+    std::string text;
+    int tabStop;
+    int tabOrigin;
+};
+
+// The real printer, keeping what the layout drew on each page.
+class RecordingPrinterDC : public kov::PrinterDC {
+public:
+    RecordingPrinterDC(const std::string& folder, std::vector<std::vector<DrawnRun>>& pages)
+        : PrinterDC(kov::PaperSize::A4(), std::make_unique<kov::PdfFolderPrinter>(folder)),
+          m_pages(pages) {}
+
+    int StartPage() override {
+        m_pages.emplace_back();
+        return PrinterDC::StartPage();
+    }
+    LONG TabbedTextOut(int x, int y, LPCSTR text, int count, int tabPositions, const INT* tabStops,
+                       int tabOrigin) override {
+        if (!m_pages.empty() && tabPositions == 1) {
+            m_pages.back().push_back(DrawnRun{x, y, std::string(text, static_cast<size_t>(count)),
+                                              tabStops[0], tabOrigin});
+        }
+        return PrinterDC::TabbedTextOut(x, y, text, count, tabPositions, tabStops, tabOrigin);
+    }
+
+private:
+    std::vector<std::vector<DrawnRun>>& m_pages;
+};
+
+// One glyph where the layout put it, in device pixels.
+struct PlacedGlyph {
+    unsigned char byte;
+    int left;
+    int right;
+    int baseline;
+};
+
+std::vector<PlacedGlyph> GlyphsOf(const std::vector<DrawnRun>& runs) {
+    const kov::FontMetrics& font = kov::FontMetrics::Default();
+    std::vector<PlacedGlyph> glyphs;
+    for (const DrawnRun& run : runs) {
+        const kov::TabStops stops(1, &run.tabStop, run.tabOrigin,
+                                  8 * font.Metrics().tmAveCharWidth);
+        int pen = run.x;
+        for (char c : run.text) {
+            const auto byte = static_cast<unsigned char>(c);
+            const int next = byte == '\t' ? stops.Next(pen) : pen + font.Width(byte);
+            if (font.HasGlyph(byte)) {
+                glyphs.push_back(PlacedGlyph{byte, pen, next, run.y + font.Metrics().tmAscent});
+            }
+            pen = next;
+        }
+    }
+    return glyphs;
+}
+
+struct WordBox {
+    std::string text; // UTF-8
+    double xMin;
+    double xMax;
+    double baseline;
+};
+
+// The words of the layout's runs: glyphs side by side with no space between them.
+std::vector<WordBox> WordsOf(const std::vector<PlacedGlyph>& glyphs) {
+    std::vector<WordBox> words;
+    const PlacedGlyph* previous = nullptr;
+    for (const PlacedGlyph& g : glyphs) {
+        if (g.byte == ' ') {
+            previous = nullptr;
+            continue;
+        }
+        const std::string utf8 = kov::Cp1252::ToUtf8(std::string(1, static_cast<char>(g.byte)));
+        if (previous != nullptr && previous->right == g.left && previous->baseline == g.baseline) {
+            words.back().text += utf8;
+            words.back().xMax = g.right;
+        } else {
+            words.push_back(WordBox{utf8, double(g.left), double(g.right), double(g.baseline)});
+        }
+        previous = &g;
+    }
+    return words;
+}
+
+// pdftotext's word boxes of page 1, in device pixels; the baseline is found from the bottom
+// of the box, which lies the font's descent (as the document gives it) below it.
+std::vector<WordBox> ExtractedWords(const std::string& pdf) {
+    const kov::FontMetrics& font = kov::FontMetrics::Default();
+    const double descent =
+        std::lround(-font.Font().Descender() * 1000.0 / font.Font().UnitsPerEm()) / 1000.0 *
+        font.EmSize();
+    std::istringstream in(RunCommand("pdftotext -f 1 -l 1 -bbox '" + pdf + "' -"));
+    std::vector<WordBox> words;
+    std::string line;
+    while (std::getline(in, line)) {
+        double xMin, yMin, xMax, yMax;
+        const size_t open = line.find('>');
+        const size_t close = line.rfind("</word>");
+        if (line.find("<word ") == std::string::npos || open == std::string::npos ||
+            close == std::string::npos ||
+            std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                        &xMin, &yMin, &xMax, &yMax) != 4) {
+            continue;
+        }
+        (void)yMin;
+        std::string text = line.substr(open + 1, close - open - 1);
+        for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&amp;", "&"},
+                                        {"&lt;", "<"},
+                                        {"&gt;", ">"},
+                                        {"&quot;", "\""},
+                                        {"&apos;", "'"}}) {
+            for (size_t at = text.find(entity); at != std::string::npos;
+                 at = text.find(entity, at + 1)) {
+                text.replace(at, entity.size(), c);
+            }
+        }
+        words.push_back(WordBox{text, xMin / 0.12, xMax / 0.12, yMax / 0.12 - descent});
+    }
+    return words;
+}
+
+class PdfPrinterLayout : public PdfPrinterOutput {
+protected:
+    // Prints the text on the recording printer; the glyphs the layout placed on page 1.
+    std::vector<PlacedGlyph> PrintRecorded(const std::string& content, std::string& pdf) {
+        kov::OverridePrintDialog([this](const PRINTDLGA&) -> std::unique_ptr<kov::DeviceContext> {
+            return std::make_unique<RecordingPrinterDC>(pdfFolder, pages);
+        });
+        pdf = Print(content);
+        return pages.empty() ? std::vector<PlacedGlyph>{} : GlyphsOf(pages[0]);
+    }
+
+    std::vector<std::vector<DrawnRun>> pages;
+};
+
+TEST_F(PdfPrinterLayout, WordsOfPageOneStandWhereTheLayoutPutThem) {
+    std::string pdf;
+    const std::vector<WordBox> expected = WordsOf(PrintRecorded(SampleText(), pdf));
+    ASSERT_FALSE(pdf.empty());
+    const std::vector<WordBox> extracted = ExtractedWords(pdf);
+    ASSERT_GT(expected.size(), 300u);
+    ASSERT_EQ(extracted.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].text);
+        EXPECT_EQ(extracted[i].text, expected[i].text);
+        EXPECT_NEAR(extracted[i].xMin, expected[i].xMin, 0.5);
+        EXPECT_NEAR(extracted[i].xMax, expected[i].xMax, 0.5);
+        EXPECT_NEAR(extracted[i].baseline, expected[i].baseline, 0.5);
+    }
+}
+
+struct GrayPage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+
+    bool Dark(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               pixels[static_cast<size_t>(y) * width + x] < 160;
+    }
+};
+
+GrayPage RenderPageOne(const std::string& pdf, const std::string& stem, int dpi) {
+    RunCommand("pdftoppm -gray -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdf +
+               "' '" + stem + "'");
+    GrayPage page;
+    std::ifstream in(stem + ".pgm", std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> page.width >> page.height >> maxval;
+    in.get();
+    if (magic != "P5") {
+        return GrayPage{};
+    }
+    page.pixels.resize(static_cast<size_t>(page.width) * page.height);
+    in.read(reinterpret_cast<char*>(page.pixels.data()),
+            static_cast<std::streamsize>(page.pixels.size()));
+    return page;
+}
+
+// Page 1 as a viewer draws it, against a reference made from the layout: every glyph inks its
+// own cell (its advance wide, the font's ascent and descent high), and nothing is inked
+// outside the cells of the glyphs the layout placed.
+TEST_F(PdfPrinterLayout, PageOneRendersEveryGlyphInItsCell) {
+    std::string pdf;
+    const std::vector<PlacedGlyph> glyphs = PrintRecorded(SampleText(), pdf);
+    ASSERT_FALSE(pdf.empty());
+    ASSERT_GT(glyphs.size(), 2000u);
+    constexpr int kDpi = 150;
+    constexpr double kScale = kDpi / 600.0;
+    const GrayPage page = RenderPageOne(pdf, prefix.Scratch() + "/page1", kDpi);
+    ASSERT_NEAR(page.width, 1240, 1); // A4 at 150 dpi
+    const TEXTMETRICA& tm = kov::FontMetrics::Default().Metrics();
+
+    std::vector<bool> inCell(page.pixels.size(), false);
+    int emptyCells = 0;
+    for (const PlacedGlyph& g : glyphs) {
+        // The cell in page pixels, one pixel wider all round for antialiasing.
+        const int x0 = static_cast<int>(std::floor(g.left * kScale)) - 1;
+        const int x1 = static_cast<int>(std::ceil(g.right * kScale)) + 1;
+        const int y0 = static_cast<int>(std::floor((g.baseline - tm.tmAscent) * kScale)) - 1;
+        const int y1 = static_cast<int>(std::ceil((g.baseline + tm.tmDescent) * kScale)) + 1;
+        bool inked = false;
+        for (int y = std::max(0, y0); y < std::min(page.height, y1); ++y) {
+            for (int x = std::max(0, x0); x < std::min(page.width, x1); ++x) {
+                inCell[static_cast<size_t>(y) * page.width + x] = true;
+                inked = inked || page.Dark(x, y);
+            }
+        }
+        emptyCells += (g.byte != ' ' && !inked) ? 1 : 0;
+    }
+    EXPECT_EQ(emptyCells, 0);
+    int strayInk = 0;
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            strayInk += page.Dark(x, y) && !inCell[static_cast<size_t>(y) * page.width + x];
+        }
+    }
+    EXPECT_EQ(strayInk, 0);
+}
+
+TEST_F(PdfPrinterOutput, OnePageStaysSmall) {
+    // Every glyph of the code page on one page: the biggest subset a page can need.
+    std::string text;
+    for (int b = 0x20; b < 0x100; ++b) {
+        text += static_cast<char>(b);
+        text += b % 32 == 31 ? "\r\n" : "";
+    }
+    const std::string pdf = Print(text);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(PageCount(pdf), 1);
+    EXPECT_LT(fs::file_size(pdf), 40u * 1024);
 }
 
 struct UnopenableFile {

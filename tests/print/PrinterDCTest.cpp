@@ -1,9 +1,12 @@
-// The cairo printer context: the font's measurements, clipping and visibility, the saved
-// states, and the documents it leaves in a PDF folder.
+// The printer context: the font's measurements, clipping and visibility, the saved states, the
+// page content it writes, and the documents it leaves in a PDF folder.
 #include "platform/gdi/PrinterDC.h"
+#include "PdfInspection.h"
 #include "kov/kovprinting.h"
 #include "platform/gdi/FontMetrics.h"
 #include "platform/gdi/PdfFolderPrinter.h"
+#include "platform/gdi/PdfFont.h"
+#include "platform/gdi/PdfPageContent.h"
 #include "platform/gdi/PrinterConfig.h"
 #include "platform/gdi/TabStops.h"
 #include "support/TempPrefix.h"
@@ -13,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,17 +122,212 @@ TEST_F(PrinterContext, ClippingAndVisibility) {
     EXPECT_FALSE(RestoreDC(hdc, 0));
 }
 
-TEST_F(PrinterContext, EmptyClipIsTheCairoClip) {
-    DOCINFOA doc{sizeof(DOCINFOA), "clip", nullptr, nullptr, 0};
+TEST(PrinterFont, IsSizedSoThatItsAdvanceIsWholePixels) {
+    const kov::FontMetrics& font = kov::FontMetrics::Default();
+    // 1233/2048 of the em is 50.17 pixels at 10 points: the size is 50/50.17 of that.
+    EXPECT_NEAR(font.EmSize(), 50.0 * 2048 / 1233, 1e-9);
+    EXPECT_NEAR(font.EmSize() / (10.0 * 600 / 72), 0.9966, 0.0001);
+    // The font as the document draws it (its Widths and its size, as written) advances every
+    // glyph by the whole pixels the layout counts with.
+    const kov::PdfFont pdfFont(font);
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        if (font.HasGlyph(byte)) {
+            EXPECT_NEAR(pdfFont.Advance(byte), font.Width(byte), 1e-6) << b;
+        }
+    }
+}
+
+struct GlyphCase {
+    const char* name;
+    unsigned char byte;
+    bool hasGlyph;
+    char32_t glyphCharacter;
+};
+
+void PrintTo(const GlyphCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrinterFontGlyphs : public ::testing::TestWithParam<GlyphCase> {};
+
+// The glyph a viewer shows for a byte of WinAnsiEncoding is the one measured.
+TEST_P(PrinterFontGlyphs, EachByteHasTheGlyphOfItsCharacter) {
+    const GlyphCase& c = GetParam();
+    const kov::FontMetrics& font = kov::FontMetrics::Default();
+    EXPECT_EQ(font.HasGlyph(c.byte), c.hasGlyph);
+    EXPECT_EQ(font.GlyphCodePoint(c.byte), c.glyphCharacter);
+    EXPECT_EQ(font.Width(c.byte), 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrinterFontGlyphs,
+    ::testing::Values(
+        GlyphCase{"Letter", 'A', true, U'A'}, GlyphCase{"Space", ' ', true, U' '},
+        GlyphCase{"Euro", 0x80, true, U'\u20AC'}, GlyphCase{"LowQuote", 0x84, true, U'\u201E'},
+        GlyphCase{"SmallYDiaeresis", 0xFF, true, U'\u00FF'},
+        // WinAnsiEncoding names these "space" and "hyphen".
+        GlyphCase{"NoBreakSpace", 0xA0, true, U' '}, GlyphCase{"SoftHyphen", 0xAD, true, U'-'},
+        GlyphCase{"Tab", '\t', false, 0}, GlyphCase{"Delete", 0x7F, false, 0},
+        // The five bytes Windows-1252 leaves undefined print nothing.
+        GlyphCase{"Undefined81", 0x81, false, 0}, GlyphCase{"Undefined8D", 0x8D, false, 0},
+        GlyphCase{"Undefined8F", 0x8F, false, 0}, GlyphCase{"Undefined90", 0x90, false, 0},
+        GlyphCase{"Undefined9D", 0x9D, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What one text call on a fresh page writes into the page's content. The page is A4 (7016
+// pixels high), the font's ascent 78 pixels: a line drawn at y = 600 has its baseline at
+// 7016 - 678 = 6338 in the page's upward coordinates.
+struct ContentCase {
+    const char* name;
+    std::string text;
+    std::string expected; // a part of the page's content; empty: no text object at all
+};
+
+void PrintTo(const ContentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrinterPageContent : public ::testing::TestWithParam<ContentCase> {
+protected:
+    kovtest::TempPrefix prefix;
+};
+
+TEST_P(PrinterPageContent, TextCallBecomesOneTextObjectAtTheLayoutsPositions) {
+    const ContentCase& c = GetParam();
+    const std::string folder = prefix.Scratch() + "/out";
+    HDC hdc = kov::AttachDeviceContext(std::make_unique<kov::PrinterDC>(
+        kov::PaperSize::A4(), std::make_unique<kov::PdfFolderPrinter>(folder)));
+    DOCINFOA doc{sizeof(DOCINFOA), nullptr, nullptr, nullptr, 0};
     ASSERT_GT(StartDocA(hdc, &doc), 0);
-    auto* dc = static_cast<kov::PrinterDC*>(kov::FindDeviceContext(hdc));
-    double x1, y1, x2, y2;
-    ASSERT_TRUE(dc->CairoClipExtents(x1, y1, x2, y2));
-    EXPECT_NEAR(x2, 4961, 9); // cairo rounds the clip outwards to whole points
+    ASSERT_GT(StartPage(hdc), 0);
+    const INT tab = 400;
+    TabbedTextOutA(hdc, 600, 600, c.text.data(), static_cast<int>(c.text.size()), 1, &tab, 600);
+    ASSERT_GT(EndPage(hdc), 0);
+    ASSERT_GT(EndDoc(hdc), 0);
+    DeleteDC(hdc);
+    const kovtest::PdfInspection pdf = kovtest::PdfInspection::Read(folder + "/document.pdf");
+    ASSERT_EQ(pdf.pageContents.size(), 1u);
+    const std::string& content = pdf.pageContents[0];
+    if (c.expected.empty()) {
+        EXPECT_EQ(kovtest::PdfInspection::Count(content, "BT"), 0) << content;
+        EXPECT_FALSE(pdf.font.present);
+        return;
+    }
+    EXPECT_EQ(kovtest::PdfInspection::Count(content, "BT "), 1) << content;
+    EXPECT_NE(content.find(c.expected), std::string::npos) << content;
+    EXPECT_TRUE(pdf.font.present);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrinterPageContent,
+    ::testing::Values(
+        ContentCase{"Plain", "abc", "BT 600 6338 Td (abc)Tj ET"},
+        // A tab ends the run; the next starts at the tab stop, relative to the run before.
+        ContentCase{"Tab", "a\tb\tc", "600 6338 Td (a)Tj 400 0 Td (b)Tj 400 0 Td (c)Tj ET"},
+        ContentCase{"LeadingTab", "\tx", "1000 6338 Td (x)Tj ET"},
+        ContentCase{"Parentheses", "f(x)\\", "(f\\(x\\)\\\\)Tj"},
+        // Windows-1252 bytes go in as they are.
+        ContentCase{"Accents", "\x80\xE9\xFF\x9F", "(\x80\xE9\xFF\x9F)Tj"},
+        // A byte without a glyph moves the pen like the missing glyph, and draws nothing.
+        ContentCase{"UndefinedByte",
+                    "a\x81"
+                    "b",
+                    "(a)Tj 100 0 Td (b)Tj"},
+        ContentCase{"LineFeed", "a\nb", "(a)Tj 100 0 Td (b)Tj"},
+        ContentCase{"OnlyControlBytes", "\x01\t\x7F", ""}, ContentCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A font whose advances are not whole pixels (a proportional one, measured in rounded pixels
+// as the layout measures): where the font's own advances drift from the layout's pens, the run
+// is broken and the next glyph placed at the layout's pen, so no glyph is more than a hundredth
+// of a pixel off.
+TEST(PrinterPageContentDrift, GlyphsStayAtTheLayoutsPensWithAProportionalFont) {
+    std::unique_ptr<kov::TrueTypeFont> file = kov::TrueTypeFont::FindFamily("DejaVu Sans");
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->FamilyName(), "DejaVu Sans");
+    const kov::FontMetrics metrics(std::move(file));
+    kov::PdfFont font(metrics);
+    kov::PdfPageContent page(font, 7016);
+    const std::string text = "illumination WAVE, Mississippi; fffiii jjj ... MMMWWW";
+    std::vector<int> pens;
+    int pen = 600;
+    for (char c : text) {
+        pen += metrics.Width(static_cast<unsigned char>(c));
+        pens.push_back(pen);
+    }
+    page.AddText(RECT{0, 0, 4961, 7016}, 600, 678, text.data(), static_cast<int>(text.size()),
+                 pens.data());
+    const std::string content = page.Finish();
+
+    // Replays the text object: "x y Td" moves the line start, "(...)Tj" shows glyphs.
+    std::istringstream in(content.substr(content.find("BT ") + 3));
+    std::vector<double> placed;
+    double lineStart = 0;
+    bool first = true;
+    std::string token;
+    while (in >> token && token != "ET") {
+        if (token[0] == '(') {
+            std::string shown = token.substr(1);
+            while (shown.size() < 3 || shown.substr(shown.size() - 3) != ")Tj") {
+                std::string more;
+                in >> more;
+                shown += " " + more;
+            }
+            shown.resize(shown.size() - 3);
+            double x = lineStart;
+            for (char c : shown) {
+                placed.push_back(x);
+                x += font.Advance(static_cast<unsigned char>(c));
+            }
+            continue;
+        }
+        std::string y, op;
+        in >> y >> op;
+        ASSERT_EQ(op, "Td") << content;
+        lineStart = first ? std::stod(token) : lineStart + std::stod(token);
+        first = false;
+    }
+    ASSERT_EQ(placed.size(), text.size()) << content;
+    EXPECT_GT(kovtest::PdfInspection::Count(content, " Td"), 1) << content;
+    for (size_t i = 0; i < text.size(); ++i) {
+        EXPECT_NEAR(placed[i], i == 0 ? 600 : pens[i - 1], 0.01) << i << " " << content;
+    }
+}
+
+TEST_F(PrinterContext, EachClipChangeIsOneClipRectangle) {
+    DOCINFOA doc{sizeof(DOCINFOA), nullptr, nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(hdc, &doc), 0);
+    ASSERT_GT(StartPage(hdc), 0);
+    SaveDC(hdc);
+    IntersectClipRect(hdc, 600, 600, 4361, 6416);
+    TabbedTextOutA(hdc, 600, 600, "one", 3, 0, nullptr, 600);
+    TabbedTextOutA(hdc, 600, 698, "two", 3, 0, nullptr, 600);
+    RestoreDC(hdc, -1);
+    SaveDC(hdc);
+    IntersectClipRect(hdc, 600, 600, 2000, 2000);
+    TabbedTextOutA(hdc, 600, 796, "three", 5, 0, nullptr, 600);
     IntersectClipRect(hdc, 0, 0, 0, 0);
-    ASSERT_TRUE(dc->CairoClipExtents(x1, y1, x2, y2));
-    EXPECT_EQ(x2 - x1, 0);
-    EXPECT_EQ(y2 - y1, 0);
+    TabbedTextOutA(hdc, 600, 894, "hidden", 6, 0, nullptr, 600);
+    RestoreDC(hdc, -1);
+    ASSERT_GT(EndPage(hdc), 0);
+    ASSERT_GT(EndDoc(hdc), 0);
+
+    const kovtest::PdfInspection pdf = kovtest::PdfInspection::Read(folder + "/document.pdf");
+    ASSERT_EQ(pdf.pageContents.size(), 1u);
+    const std::string& content = pdf.pageContents[0];
+    EXPECT_EQ(kovtest::PdfInspection::Count(content, "BT "), 3) << content;
+    EXPECT_EQ(kovtest::PdfInspection::Count(content, " re W n"), 2) << content;
+    // Rectangles in the page's upward coordinates: x, 7016 - bottom, width, height.
+    const size_t first = content.find("q 600 600 3761 5816 re W n");
+    const size_t second = content.find("Q q 600 5016 1400 1400 re W n");
+    ASSERT_NE(first, std::string::npos) << content;
+    ASSERT_NE(second, std::string::npos) << content;
+    EXPECT_LT(first, content.find("(two)"));
+    EXPECT_LT(content.find("(two)"), second);
+    EXPECT_EQ(content.find("hidden"), std::string::npos);
+    EXPECT_EQ(kovtest::PdfInspection::Count(content, "q "),
+              kovtest::PdfInspection::Count(content, "Q"));
 }
 
 TEST_F(PrinterContext, EachDocumentBecomesOnePdfFile) {

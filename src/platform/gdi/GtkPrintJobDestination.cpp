@@ -65,6 +65,11 @@ bool GtkPrintJobDestination::Deliver(const std::string& workFile, const std::str
     return ok;
 }
 
+std::string GtkPrintJobDestination::DeliveredTo() const {
+    const gchar* name = gtk_printer_get_name(m_printer);
+    return name ? name : "";
+}
+
 void GtkPrintJobDestination::Discard(const std::string& workFile) {
     unlink(workFile.c_str());
 }

@@ -18,6 +18,8 @@ public:
     // Sends the file and waits until GTK has handed it to the printer.
     bool Deliver(const std::string& workFile, const std::string& docName) override;
     void Discard(const std::string& workFile) override;
+    // The printer's name.
+    std::string DeliveredTo() const override;
 
     GtkPrintJobDestination(const GtkPrintJobDestination&) = delete;
     GtkPrintJobDestination& operator=(const GtkPrintJobDestination&) = delete;

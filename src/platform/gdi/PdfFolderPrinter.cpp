@@ -31,6 +31,7 @@ bool PdfFolderPrinter::Deliver(const std::string& workFile, const std::string& d
         if (link(workFile.c_str(), name.c_str()) == 0) {
             unlink(workFile.c_str());
             m_workFile.reset();
+            m_delivered = name;
             return true;
         }
         if (errno != EEXIST) {

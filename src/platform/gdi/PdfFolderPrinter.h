@@ -21,6 +21,8 @@ public:
     std::optional<std::string> CreateWorkFile() override;
     bool Deliver(const std::string& workFile, const std::string& docName) override;
     void Discard(const std::string& workFile) override;
+    // The PDF file of the last delivered document.
+    std::string DeliveredTo() const override { return m_delivered; }
 
     // The file name (without ".pdf") a document name gives: UTF-8, nothing that names a folder.
     static std::string FileBaseName(const std::string& docName);
@@ -30,6 +32,7 @@ public:
 private:
     std::string m_folder;
     std::unique_ptr<LockedWorkFile> m_workFile; // of the document being written
+    std::string m_delivered;
 };
 
 } // namespace kov

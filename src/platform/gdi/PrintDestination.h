@@ -19,6 +19,8 @@ public:
     // Removes a work file that will not be delivered: its document was dropped, or its
     // delivery failed.
     virtual void Discard(const std::string& workFile) = 0;
+    // Where the last delivered document went, for the user: a file, or a printer's name.
+    virtual std::string DeliveredTo() const = 0;
 };
 
 } // namespace kov

@@ -4,6 +4,7 @@
 #include "kov/kovprinting.h"
 #include "platform/gdi/GtkPrintDialog.h"
 #include "platform/gdi/PdfFolderPrinter.h"
+#include "platform/gdi/PrintActivityLog.h"
 #include "platform/gdi/PrinterConfig.h"
 #include "platform/gdi/PrinterDC.h"
 
@@ -76,6 +77,7 @@ BOOL PrintDlgA(LPPRINTDLGA pd) {
     if (!dc) {
         return FALSE;
     }
+    kov::PrintActivityLog::Instance().NotePrinterChosen();
     if (pd->Flags & PD_RETURNDC) {
         pd->hDC = kov::AttachDeviceContext(std::move(dc));
     }

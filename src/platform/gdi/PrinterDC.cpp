@@ -1,15 +1,15 @@
 #include "platform/gdi/PrinterDC.h"
+#include "platform/gdi/PdfDocument.h"
+#include "platform/gdi/PdfFont.h"
+#include "platform/gdi/PdfPageContent.h"
+#include "platform/gdi/PrintActivityLog.h"
 #include "platform/gdi/TabStops.h"
 
 #include <algorithm>
-#include <cairo-pdf.h>
-#include <glib.h>
 
 namespace kov {
 
 namespace {
-
-constexpr double kPointsPerPixel = 72.0 / FontMetrics::kDeviceDpi;
 
 bool IsEmpty(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
@@ -128,85 +128,48 @@ int PrinterDC::DefaultTabDistance() const {
     return 8 * m_font.Metrics().tmAveCharWidth;
 }
 
-std::vector<int> PrinterDC::PenPositions(int x, LPCSTR text, int count, int tabPositions,
-                                         const INT* tabStops, int tabOrigin) const {
+int PrinterDC::PenPositions(int x, LPCSTR text, int count, int tabPositions, const INT* tabStops,
+                            int tabOrigin) {
     const TabStops stops(tabPositions, tabStops, tabOrigin, DefaultTabDistance());
-    std::vector<int> pens;
-    pens.reserve(static_cast<size_t>(count));
+    m_pens.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         x = byte == '\t' ? stops.Next(x) : x + m_font.Width(byte);
-        pens.push_back(x);
+        m_pens[static_cast<size_t>(i)] = x;
     }
-    return pens;
+    return x;
+}
+
+int PrinterDC::PenAfter(int x, LPCSTR text, int count, int tabPositions, const INT* tabStops,
+                        int tabOrigin) const {
+    const TabStops stops(tabPositions, tabStops, tabOrigin, DefaultTabDistance());
+    for (int i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        x = byte == '\t' ? stops.Next(x) : x + m_font.Width(byte);
+    }
+    return x;
 }
 
 DWORD PrinterDC::GetTabbedTextExtent(LPCSTR text, int count, int tabPositions,
                                      const INT* tabStops) {
-    const std::vector<int> pens = PenPositions(0, text, count, tabPositions, tabStops, 0);
-    const int width = pens.empty() ? 0 : pens.back();
+    const int width = PenAfter(0, text, count, tabPositions, tabStops, 0);
     return static_cast<DWORD>(MakeExtent(width, m_font.Metrics().tmHeight));
 }
 
 LONG PrinterDC::TabbedTextOut(int x, int y, LPCSTR text, int count, int tabPositions,
                               const INT* tabStops, int tabOrigin) {
-    const std::vector<int> pens = PenPositions(x, text, count, tabPositions, tabStops, tabOrigin);
-    DrawGlyphs(x, y, text, count, pens);
-    const int width = pens.empty() ? 0 : pens.back() - x;
-    return MakeExtent(width, m_font.Metrics().tmHeight);
-}
-
-void PrinterDC::DrawGlyphs(int x, int y, LPCSTR text, int count, const std::vector<int>& pens) {
-    if (m_cr == nullptr || IsEmpty(m_state.clip)) {
-        return;
+    if (!m_pageOpen || IsEmpty(m_state.clip)) {
+        // Nothing can be seen: only the extent is wanted.
+        const int end = PenAfter(x, text, count, tabPositions, tabStops, tabOrigin);
+        return MakeExtent(end - x, m_font.Metrics().tmHeight);
     }
-    std::vector<cairo_glyph_t> glyphs;
-    std::vector<cairo_text_cluster_t> clusters;
-    std::string utf8;
-    const double baseline = y + m_font.Metrics().tmAscent;
-    for (int i = 0; i < count; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const long glyph = m_font.Glyph(byte);
-        if (glyph < 0) {
-            continue; // tabs and control bytes only move the pen
-        }
-        const double left = i == 0 ? x : pens[static_cast<size_t>(i - 1)];
-        glyphs.push_back(cairo_glyph_t{static_cast<unsigned long>(glyph), left, baseline});
-        char buf[8];
-        const int n = g_unichar_to_utf8(FontMetrics::CodePoint(byte), buf);
-        utf8.append(buf, static_cast<size_t>(n));
-        clusters.push_back(cairo_text_cluster_t{n, 1});
-    }
-    if (glyphs.empty()) {
-        return;
-    }
-    const RECT& c = m_state.clip;
-    cairo_save(m_cr);
-    cairo_rectangle(m_cr, c.left, c.top, c.right - c.left, c.bottom - c.top);
-    cairo_clip(m_cr);
-    m_font.Apply(m_cr);
-    cairo_set_source_rgb(m_cr, 0, 0, 0);
-    cairo_show_text_glyphs(m_cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
-                           static_cast<int>(glyphs.size()), clusters.data(),
-                           static_cast<int>(clusters.size()), cairo_text_cluster_flags_t{});
-    cairo_restore(m_cr);
-}
-
-bool PrinterDC::CairoClipExtents(double& x1, double& y1, double& x2, double& y2) const {
-    if (m_cr == nullptr) {
-        return false;
-    }
-    const RECT& c = m_state.clip;
-    cairo_save(m_cr);
-    cairo_rectangle(m_cr, c.left, c.top, c.right - c.left, c.bottom - c.top);
-    cairo_clip(m_cr);
-    cairo_clip_extents(m_cr, &x1, &y1, &x2, &y2);
-    cairo_restore(m_cr);
-    return true;
+    const int end = PenPositions(x, text, count, tabPositions, tabStops, tabOrigin);
+    m_page->AddText(m_state.clip, x, y + m_font.Metrics().tmAscent, text, count, m_pens.data());
+    return MakeExtent(end - x, m_font.Metrics().tmHeight);
 }
 
 int PrinterDC::StartDoc(const DOCINFOA& info) {
-    if (m_cr != nullptr || !m_destination) {
+    if (m_document || !m_destination) {
         return 0;
     }
     std::optional<std::string> work = m_destination->CreateWorkFile();
@@ -214,14 +177,13 @@ int PrinterDC::StartDoc(const DOCINFOA& info) {
         return 0;
     }
     m_workFile = *work;
-    m_surface = cairo_pdf_surface_create(m_workFile.c_str(), m_paper.width * kPointsPerPixel,
-                                         m_paper.height * kPointsPerPixel);
-    m_cr = cairo_create(m_surface);
-    if (cairo_status(m_cr) != CAIRO_STATUS_SUCCESS) {
+    m_document = std::make_unique<PdfDocument>(m_workFile, m_paper);
+    if (!m_document->Open()) {
         DiscardDocument();
         return 0;
     }
-    cairo_scale(m_cr, kPointsPerPixel, kPointsPerPixel);
+    m_pdfFont = std::make_unique<PdfFont>(m_font);
+    m_page = std::make_unique<PdfPageContent>(*m_pdfFont, m_paper.height);
     m_docName = info.lpszDocName ? info.lpszDocName : "";
     m_pageOpen = false;
     m_pageEnded = false;
@@ -229,25 +191,32 @@ int PrinterDC::StartDoc(const DOCINFOA& info) {
 }
 
 int PrinterDC::StartPage() {
-    if (m_cr == nullptr || m_pageOpen) {
+    if (!m_document || m_pageOpen) {
         return -1;
     }
+    m_page->Clear();
     m_pageOpen = true;
     return 1;
 }
 
+bool PrinterDC::EndPageContent() {
+    m_pageOpen = false;
+    return m_document->AddPage(m_page->Finish());
+}
+
 int PrinterDC::EndPage() {
-    if (m_cr == nullptr || !m_pageOpen) {
+    if (!m_document || !m_pageOpen) {
         return -1;
     }
-    cairo_show_page(m_cr);
-    m_pageOpen = false;
+    if (!EndPageContent()) {
+        return -1;
+    }
     m_pageEnded = true;
-    return cairo_status(m_cr) == CAIRO_STATUS_SUCCESS ? 1 : -1;
+    return 1;
 }
 
 int PrinterDC::EndDoc() {
-    if (m_cr == nullptr) {
+    if (!m_document) {
         return -1;
     }
     // No page was ended: the document never had one, or gave up its only page (as a text
@@ -256,18 +225,13 @@ int PrinterDC::EndDoc() {
         DiscardDocument();
         return 1;
     }
-    if (m_pageOpen) {
-        cairo_show_page(m_cr);
-        m_pageOpen = false;
-    }
-    cairo_destroy(m_cr);
-    m_cr = nullptr;
-    cairo_surface_finish(m_surface);
-    const bool written = cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(m_surface);
-    m_surface = nullptr;
+    bool written = !m_pageOpen || EndPageContent();
+    written = written && m_document->Write(*m_pdfFont, m_docName);
+    CloseDocument();
     const bool delivered = written && m_destination->Deliver(m_workFile, m_docName);
-    if (!delivered) {
+    if (delivered) {
+        PrintActivityLog::Instance().NoteDelivered(m_destination->DeliveredTo());
+    } else {
         m_destination->Discard(m_workFile);
     }
     m_workFile.clear();
@@ -275,15 +239,9 @@ int PrinterDC::EndDoc() {
 }
 
 void PrinterDC::CloseDocument() {
-    if (m_cr != nullptr) {
-        cairo_destroy(m_cr);
-        m_cr = nullptr;
-    }
-    if (m_surface != nullptr) {
-        cairo_surface_finish(m_surface);
-        cairo_surface_destroy(m_surface);
-        m_surface = nullptr;
-    }
+    m_page.reset();
+    m_pdfFont.reset();
+    m_document.reset();
     m_pageOpen = false;
 }
 

@@ -1,6 +1,7 @@
-// A printer's device context: a 600 dpi page of the chosen paper in device units, drawn with
-// cairo into a PDF document that the destination takes over at EndDoc. A document in which no
-// page was ended (EndPage) has nothing to print: EndDoc drops it, and no sheet comes out.
+// A printer's device context: a 600 dpi page of the chosen paper in device units, written as a
+// PDF document (PdfDocument) that the destination takes over at EndDoc. Each page's content is
+// written as it is drawn and stored when the page ends. A document in which no page was ended
+// (EndPage) has nothing to print: EndDoc drops it, and no sheet comes out.
 #pragma once
 
 #include "platform/gdi/DeviceContext.h"
@@ -8,12 +9,15 @@
 #include "platform/gdi/PaperSize.h"
 #include "platform/gdi/PrintDestination.h"
 
-#include <cairo.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace kov {
+
+class PdfDocument;
+class PdfFont;
+class PdfPageContent;
 
 class PrinterDC : public DeviceContext {
 public:
@@ -40,9 +44,6 @@ public:
     int EndPage() override;
     int EndDoc() override;
 
-    // The clip of the cairo context of the open document, in device units (for tests).
-    bool CairoClipExtents(double& x1, double& y1, double& x2, double& y2) const;
-
 private:
     // What SaveDC saves and RestoreDC brings back.
     struct State {
@@ -52,10 +53,14 @@ private:
     };
 
     int DefaultTabDistance() const;
-    // The pen position after each byte of text drawn from x, with tabs expanded.
-    std::vector<int> PenPositions(int x, LPCSTR text, int count, int tabPositions,
-                                  const INT* tabStops, int tabOrigin) const;
-    void DrawGlyphs(int x, int y, LPCSTR text, int count, const std::vector<int>& pens);
+    // The pen position after each byte of text drawn from x, with tabs expanded, into m_pens;
+    // returns the last one (x for no text).
+    int PenPositions(int x, LPCSTR text, int count, int tabPositions, const INT* tabStops,
+                     int tabOrigin);
+    // Where the pen stands after text drawn from x, without keeping the positions.
+    int PenAfter(int x, LPCSTR text, int count, int tabPositions, const INT* tabStops,
+                 int tabOrigin) const;
+    bool EndPageContent();
     void CloseDocument();
     // Closes the document and has the destination remove its work file.
     void DiscardDocument();
@@ -66,8 +71,12 @@ private:
     State m_state;
     std::vector<State> m_saved;
 
-    cairo_surface_t* m_surface = nullptr;
-    cairo_t* m_cr = nullptr;
+    std::vector<int> m_pens; // reused by every text call
+
+    // The open document.
+    std::unique_ptr<PdfDocument> m_document;
+    std::unique_ptr<PdfFont> m_pdfFont;
+    std::unique_ptr<PdfPageContent> m_page;
     std::string m_workFile;
     std::string m_docName;
     bool m_pageOpen = false;

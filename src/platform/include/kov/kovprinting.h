@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kov {
 
@@ -25,5 +26,14 @@ DeviceContext* FindDeviceContext(HDC hdc);
 using PrintDialogOverride = std::function<std::unique_ptr<DeviceContext>(const PRINTDLGA& pd)>;
 void OverridePrintDialog(PrintDialogOverride chooser);
 void ClearPrintDialogOverride();
+
+// What printing in this process has done so far, for a program that prints for a user and must
+// tell them what came of it (PrintTextFile itself reports nothing).
+struct PrintActivity {
+    unsigned printersChosen = 0;     // print dialogs that gave a printer
+    unsigned documentsDelivered = 0; // documents that a printer took
+    std::string lastDelivery;        // where the last one went: its PDF file, or the printer's name
+};
+PrintActivity CurrentPrintActivity();
 
 } // namespace kov
