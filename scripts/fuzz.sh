@@ -25,6 +25,7 @@ targets=(
   layout_fuzz=layout
   serialize_fuzz=serialize
   stringtable_fuzz=stringtable
+  channel_state_fuzz=channel_state
 )
 names=()
 for t in "${targets[@]}"; do
