@@ -286,25 +286,25 @@ void CPageCheck::CheckPlayLink(const Page& page, int line, const std::string& li
     if (!address.empty() && address.back() == '/') {
         address.pop_back();
     }
-    CheckPlayParameters(page, line, link);
+    const bool numbersRead = CheckPlayParameters(page, line, link);
     std::string file;
     if (!m_pane.GetUrlParameter(address, "f", file)) {
         Report(page, line, link,
                "no f=: the channel plays again whatever file the last play link named");
         return;
     }
-    if (file == kDvdFile) {
+    if (file == kDvdFile && numbersRead) {
         std::int32_t title = -1;
         std::int32_t chapter = -1;
         m_pane.GetUrlNumber(address, "title", title);
         m_pane.GetUrlNumber(address, "chapter", chapter);
         CheckDiscPlace(page, line, link, title, chapter);
-    } else {
+    } else if (file != kDvdFile) {
         CheckMediaFile(page, line, link, file);
     }
 }
 
-void CPageCheck::CheckPlayParameters(const Page& page, int line, const std::string& link) {
+bool CPageCheck::CheckPlayParameters(const Page& page, int line, const std::string& link) {
     std::string address = link;
     if (!address.empty() && address.back() == '/') {
         address.pop_back();
@@ -326,6 +326,7 @@ void CPageCheck::CheckPlayParameters(const Page& page, int line, const std::stri
                        "\" is not one the channel reads (type, f, title, chapter, from, to)");
         }
     }
+    bool numbersRead = true;
     for (const char* key : kPlayNumbers) {
         std::string text;
         std::int32_t value = 0;
@@ -334,8 +335,10 @@ void CPageCheck::CheckPlayParameters(const Page& page, int line, const std::stri
             Report(page, line, link,
                    std::string(key) + "=" + text + " is not a number: the channel reads " +
                        std::to_string(value));
+            numbersRead = false;
         }
     }
+    return numbersRead;
 }
 
 const CDvdContents* CPageCheck::Disc(std::string& error) {

@@ -45,7 +45,9 @@ private:
     void CheckPseudoAddress(const Page& page, int line, const std::string& link);
     void CheckOrdinaryAddress(const Page& page, int line, const std::string& link);
     void CheckPlayLink(const Page& page, int line, const std::string& link);
-    void CheckPlayParameters(const Page& page, int line, const std::string& link);
+    // False when a number is not one: the place it would give is then not looked up, the
+    // fault being reported once.
+    bool CheckPlayParameters(const Page& page, int line, const std::string& link);
     void CheckDiscPlace(const Page& page, int line, const std::string& link, int title,
                         int chapter);
     void CheckMediaFile(const Page& page, int line, const std::string& link,
