@@ -187,3 +187,66 @@ TEST_F(KovsetPages, EachBrokenLinkIsReportedOnceWithItsPageAndLine) {
 }
 
 } // namespace
+
+namespace {
+
+// Faults outside the pages' links: a missing start page is reported against the set file, and
+// disc placeholders against the link whose disc has no identifier.
+TEST_F(KovsetPages, MissingStartPagesAndDiscIdentifiersAreReported) {
+    fs::remove(disc / "disc.id");
+    pages.erase("html/nodvd.htm");
+    fs::remove(install / "html" / "nodvd.htm");
+    const ProgramResult result = Check();
+    const std::string installDos = *kov::UnixToDosPath(install.string()) + "\\";
+    const std::string web = "http://www.example.com/x?kov_inet_channel&DISCID=%s&USERID=%s&OEM=%s";
+    const std::vector<std::string> expected = {
+        SetPath() + ": nodvd=" + installDos + "html\\nodvd.htm: " + installDos +
+            "html\\nodvd.htm does not exist",
+        PagePath("html/entry.htm") + ":8: " + web +
+            ": placeholder \"&DISCID=%s\" stays empty: the disc in d: has no disc.id",
+        PagePath("html/entry.htm") + ":8: " + web +
+            ": placeholder \"&OEM=%s\" stays empty: the disc in d: has no disc.id",
+    };
+    EXPECT_EQ(Lines(result.out), expected);
+    EXPECT_EQ(result.status, 1);
+}
+
+// How links are written: attribute names in any case, quoted or not, character references,
+// comments (whose links are none).
+TEST_F(KovsetPages, LinksAreFoundHoweverTheyAreWritten) {
+    struct Case {
+        std::string html;
+        std::string reported; // the link as reported, or empty for none
+    };
+    const std::vector<Case> cases = {
+        {"<A HREF=Gone.htm>x</A>", "Gone.htm"},
+        {"<a class=\"x\" href = 'gone.htm'>x</a>", "gone.htm"},
+        {"<frame SrC=\"gone.htm\">", "gone.htm"},
+        {"<a href=\"gone&amp;more.htm\">x</a>", "gone&more.htm"},
+        {"<a href=\"gone&#46;htm\">x</a>", "gone.htm"},
+        {"<!-- <a href=\"gone.htm\">x</a> -->", ""},
+        {"<a title=\"href=gone.htm\">x</a>", ""},
+        {"<script>window.location='gone.htm';</script>", "gone.htm"},
+        {"<script>if (location == 'gone.htm') {}</script>", ""},
+    };
+    const PageLines clean = pages["html/nodvd.htm"];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        pages["html/nodvd.htm"] = clean;
+        pages["html/nodvd.htm"].push_back(c.html);
+        const ProgramResult result = Check();
+        std::vector<std::string> expected;
+        if (!c.reported.empty()) {
+            const std::string name = c.reported.substr(0, c.reported.find_first_of("?#"));
+            expected.push_back(PagePath("html/nodvd.htm") + ":2: " + c.reported + ": " +
+                               *kov::UnixToDosPath(install.string()) + "\\html\\" + name +
+                               " does not exist");
+        }
+        if (expected.empty()) {
+            expected.push_back(SetPath() + ": no problems found");
+        }
+        EXPECT_EQ(Lines(result.out), expected);
+    }
+}
+
+} // namespace
