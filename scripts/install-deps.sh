@@ -21,6 +21,9 @@ packages=(
   enscript
   ghostscript
   time
+  libdvdread-dev
+  dvdauthor
+  ffmpeg
 )
 
 missing=()

@@ -1,7 +1,10 @@
 // kovset: the set-file tool for disc-set authors.
 #include "CAuthorSet.h"
+#include "CPageCheck.h"
 #include "CSetCheck.h"
 #include "CWholeFile.h"
+#include "kov/kovplatform.h"
+#include "set/CDecimalText.h"
 #include "set/CSetFileCodec.h"
 
 #include <cstdio>
@@ -28,13 +31,26 @@ const char kUsage[] =
     "  list SETFILE [--install-path P] [--cd-path P]\n"
     "                    print the entries the channel sees: number, name, label, html,\n"
     "                    banner, ver\n"
-    "  check SETFILE [--install-path P] [--cd-path P]\n"
+    "  check SETFILE [--pages] [--install-path P] [--cd-path P]\n"
     "                    report what the readers would silently swallow; exit status 1 when\n"
-    "                    anything was found\n"
+    "                    anything was found. With --pages also read the page of every entry\n"
+    "                    and the nokov and nodvd pages, follow their local links (each page\n"
+    "                    once) and report, as PAGE:LINE: LINK: PROBLEM, each link the channel\n"
+    "                    would act on that is broken: missing pages and files (found without\n"
+    "                    regard to case), unknown media types, titles and chapters the disc\n"
+    "                    in the CD path lacks (read from its VIDEO_TS, titles and chapters\n"
+    "                    counted from 1), parameters the channel will not read, and\n"
+    "                    placeholders that stay unfilled\n"
     "  --help            show this text\n"
     "\n"
     "SETFILE is read through the drives of the prefix ($KOV_PREFIX, default ~/.kov).\n"
-    "The CD path defaults to d:, the installation path to the empty text.\n";
+    "The paths are DOS paths as the channel has them, through the prefix's drives: the\n"
+    "installation path as \"C:\\Program Files\\Set\\\" (it stands for {i}, so it ends with a\n"
+    "backslash), the CD path as a drive, \"d:\" (it stands for {cd}, and its disc is the one\n"
+    "played). A path that begins with \"/\" is a Unix folder and is given its DOS name through\n"
+    "the drives (Z: is the whole file system in a new prefix; map D: to the disc folder for\n"
+    "the disc's own drive). The CD path defaults to d:, the installation path to the empty\n"
+    "text.\n";
 
 int UsageError(const std::string& message) {
     std::cerr << "kovset: " << message << "\nTry 'kovset --help'.\n";
@@ -92,14 +108,38 @@ struct Arguments {
     std::vector<std::string> positional;
     std::string installPath;
     std::string cdPath = "d:";
+    bool pages = false;
 };
 
+// A Unix folder given for a path, in its DOS form; the installation path ends with a backslash
+// as "{i}" is followed straight by the rest of the name.
+bool TranslateUnixFolder(std::string& path, bool withBackslash, std::string& error) {
+    if (path.empty() || path[0] != '/') {
+        return true;
+    }
+    const std::optional<std::string> dos = kov::UnixToDosPath(path);
+    if (!dos) {
+        error = path + " lies on no drive of the prefix";
+        return false;
+    }
+    path = *dos;
+    while (path.size() > 3 && path.back() == '\\') {
+        path.pop_back();
+    }
+    if (withBackslash && path.back() != '\\') {
+        path += '\\';
+    }
+    return true;
+}
+
 // Splits off the path options; false (with a message given) on a bad option.
-bool ParseArguments(const std::vector<std::string>& args, bool pathOptions, Arguments& out,
-                    std::string& error) {
+bool ParseArguments(const std::vector<std::string>& args, bool pathOptions, bool pagesOption,
+                    Arguments& out, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (pathOptions && (a == "--install-path" || a == "--cd-path")) {
+        if (pagesOption && a == "--pages") {
+            out.pages = true;
+        } else if (pathOptions && (a == "--install-path" || a == "--cd-path")) {
             if (i + 1 >= args.size()) {
                 error = "option " + a + " needs a value";
                 return false;
@@ -112,7 +152,8 @@ bool ParseArguments(const std::vector<std::string>& args, bool pathOptions, Argu
             out.positional.push_back(a);
         }
     }
-    return true;
+    return TranslateUnixFolder(out.installPath, true, error) &&
+           TranslateUnixFolder(out.cdPath, false, error);
 }
 
 int Encode(const Arguments& args) {
@@ -210,6 +251,32 @@ int List(const Arguments& args) {
     return kExitOk;
 }
 
+// The pages of every entry and the nokov and nodvd pages, as the channel names them.
+std::vector<CPageCheck::Finding> CheckPages(const Arguments& args, int& status) {
+    const auto set = OpenSet(args, status);
+    if (!set) {
+        return {};
+    }
+    const std::string& file = args.positional[0];
+    CPageCheck check(args.installPath, args.cdPath);
+    for (const char* key : {"nokov", "nodvd"}) {
+        const std::string page = set->GetEntryFromFile(key);
+        if (!page.empty()) {
+            check.AddStartPage(file, key, page);
+        }
+    }
+    int entries = 0;
+    CDecimalText::Scan(set->GetEntryFromFile("n"), entries);
+    for (int i = 0; i < entries; ++i) {
+        const std::string key = "html_" + std::to_string(i);
+        const std::string page = set->GetEntryFromFile(key);
+        if (!page.empty()) {
+            check.AddStartPage(file, key, page);
+        }
+    }
+    return check.Run();
+}
+
 int Check(const Arguments& args) {
     const std::string& file = args.positional[0];
     int status = kExitOk;
@@ -222,7 +289,18 @@ int Check(const Arguments& args) {
         std::cout << file << ":" << (f.line > 0 ? std::to_string(f.line) + ":" : "") << " "
                   << f.message << "\n";
     }
-    if (findings.empty()) {
+    std::vector<CPageCheck::Finding> pageFindings;
+    if (args.pages) {
+        pageFindings = CheckPages(args, status);
+        if (status != kExitOk) {
+            return status;
+        }
+    }
+    for (const CPageCheck::Finding& f : pageFindings) {
+        std::cout << f.page << ":" << (f.line > 0 ? std::to_string(f.line) + ":" : "") << " "
+                  << f.link << ": " << f.message << "\n";
+    }
+    if (findings.empty() && pageFindings.empty()) {
         std::cout << file << ": no problems found\n";
         return kExitOk;
     }
@@ -265,7 +343,7 @@ int main(int argc, char** argv) {
         }
         Arguments parsed;
         std::string error;
-        if (!ParseArguments(rest, command.pathOptions, parsed, error)) {
+        if (!ParseArguments(rest, command.pathOptions, command.run == &Check, parsed, error)) {
             return UsageError(error);
         }
         if (parsed.positional.size() != command.positional) {
