@@ -129,8 +129,8 @@ BOOL AfxOleRegisterControlClass(HINSTANCE instance, REFCLSID clsid, LPCSTR progI
     if (progId != nullptr) {
         AddProgIdValues(&values, classKey, progId, typeName, clsid);
     }
-    values.push_back({classKey + "\\ToolboxBitmap32", nullptr,
-                      path + ", " + std::to_string(idBitmap)});
+    values.push_back(
+        {classKey + "\\ToolboxBitmap32", nullptr, path + ", " + std::to_string(idBitmap)});
     values.push_back({classKey + "\\MiscStatus", nullptr, "0"});
     values.push_back({classKey + "\\MiscStatus\\1", nullptr, std::to_string(dwMiscStatus)});
     values.push_back({classKey + "\\TypeLib", nullptr, GuidText(tlid)});

@@ -8,9 +8,9 @@
 
 // Flags of a class registration.
 constexpr int afxRegDefault = 0;
-constexpr int afxRegInsertable = 0x1;          // also writes Insertable
-constexpr int afxRegApartmentThreading = 0x2;  // ThreadingModel Apartment
-constexpr int afxRegFreeThreading = 0x4;       // ThreadingModel Free (Both with apartment)
+constexpr int afxRegInsertable = 0x1;         // also writes Insertable
+constexpr int afxRegApartmentThreading = 0x2; // ThreadingModel Apartment
+constexpr int afxRegFreeThreading = 0x4;      // ThreadingModel Free (Both with apartment)
 
 // Writes CLSID\{clsid} (default: the type name; ProgID; InprocServer32 with the module's path
 // and its ThreadingModel; ToolboxBitmap32 "<path>, <bitmap id>"; MiscStatus "0" with

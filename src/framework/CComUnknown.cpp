@@ -37,8 +37,8 @@ HRESULT CComUnknown::InternalQueryInterface(REFIID riid, void** ppvObject) {
         return E_POINTER;
     }
     *ppvObject = nullptr;
-    auto* found = static_cast<IUnknown*>(IsEqualIID(riid, IID_IUnknown) ? &m_inner
-                                                                         : FindInterface(riid));
+    auto* found =
+        static_cast<IUnknown*>(IsEqualIID(riid, IID_IUnknown) ? &m_inner : FindInterface(riid));
     if (found == nullptr) {
         return E_NOINTERFACE;
     }

@@ -83,11 +83,10 @@ HRESULT COleControl::MemberlessDispatch::GetIDsOfNames(REFIID riid, LPOLESTR* /*
     return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT COleControl::MemberlessDispatch::Invoke(DISPID /*dispIdMember*/, REFIID riid,
-                                                LCID /*lcid*/, WORD /*wFlags*/,
-                                                DISPPARAMS* /*pDispParams*/,
-                                                VARIANT* /*pVarResult*/,
-                                                EXCEPINFO* /*pExcepInfo*/, UINT* /*puArgErr*/) {
+HRESULT COleControl::MemberlessDispatch::Invoke(DISPID /*dispIdMember*/, REFIID riid, LCID /*lcid*/,
+                                                WORD /*wFlags*/, DISPPARAMS* /*pDispParams*/,
+                                                VARIANT* /*pVarResult*/, EXCEPINFO* /*pExcepInfo*/,
+                                                UINT* /*puArgErr*/) {
     if (!IsEqualIID(riid, IID_NULL)) {
         return DISP_E_UNKNOWNINTERFACE;
     }

@@ -24,8 +24,8 @@ public:
     // module the constructing code is built into.
     COleObjectFactory(REFCLSID clsid, const CRuntimeClass* runtimeClass, BOOL multiInstance,
                       LPCSTR progId)
-        : COleObjectFactory(AfxGetStaticModuleState(), clsid, runtimeClass, nullptr,
-                            multiInstance, progId) {}
+        : COleObjectFactory(AfxGetStaticModuleState(), clsid, runtimeClass, nullptr, multiInstance,
+                            progId) {}
     COleObjectFactory(REFCLSID clsid, Creator creator, BOOL multiInstance, LPCSTR progId)
         : COleObjectFactory(AfxGetStaticModuleState(), clsid, nullptr, creator, multiInstance,
                             progId) {}
