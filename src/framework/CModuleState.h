@@ -6,7 +6,12 @@
 
 #include "windef.h"
 
+#include <atomic>
+#include <vector>
+
 class CModuleStateScope;
+class COleControlModule;
+class COleObjectFactory;
 
 class CModuleState {
 public:
@@ -18,6 +23,14 @@ public:
 
     HINSTANCE m_hCurrentInstanceHandle;
     HINSTANCE m_hCurrentResourceHandle;
+
+    // A component module's own parts: its module object, its class objects (in construction
+    // order), the count of its live objects and server locks that keeps it loaded, and whether
+    // its windows may hold controls.
+    COleControlModule* m_pCurrentWinApp = nullptr;
+    std::vector<COleObjectFactory*> m_factories;
+    std::atomic<long> m_nObjectCount{0};
+    bool m_bControlContainerEnabled = false;
 
 private:
     // Makes the state (null: the program's) current on this thread; returns the one before.
@@ -31,3 +44,14 @@ HINSTANCE AfxGetInstanceHandle();
 // The module that string resources are loaded from, in the state in effect.
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE resources);
+
+// The state of the module the calling code is built into. A component module defines it once
+// with IMPLEMENT_MODULE_STATE() in one of its sources; it is hidden, so each module that is
+// loaded keeps its own. Its instance is set when the module is attached (AfxDllMain).
+__attribute__((visibility("hidden"))) CModuleState* AfxGetStaticModuleState();
+
+#define IMPLEMENT_MODULE_STATE()                                                                   \
+    __attribute__((visibility("hidden"))) CModuleState* AfxGetStaticModuleState() {                \
+        static CModuleState state(nullptr);                                                        \
+        return &state;                                                                             \
+    }

@@ -29,3 +29,10 @@ struct IControlEventSink {
 // returns null and sets *control to null. The control lives until its window is destroyed.
 HWND CreateControlWindow(REFCLSID clsid, LPCSTR windowName, DWORD style, const RECT& rect,
                          HWND parent, UINT controlId, IControlEventSink* sink, IUnknown** control);
+
+// A control's miscellaneous status bits, as registered under MiscStatus.
+constexpr DWORD OLEMISC_RECOMPOSEONRESIZE = 0x1;
+constexpr DWORD OLEMISC_CANTLINKINSIDE = 0x10;
+constexpr DWORD OLEMISC_INSIDEOUT = 0x80;
+constexpr DWORD OLEMISC_ACTIVATEWHENVISIBLE = 0x100;
+constexpr DWORD OLEMISC_SETCLIENTSITEFIRST = 0x20000;

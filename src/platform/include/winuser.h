@@ -257,3 +257,16 @@ BOOL KillTimer(HWND hWnd, UINT_PTR idEvent);
 // returns FALSE; FALSE when it was stopped so.
 using WNDENUMPROC = BOOL (*)(HWND hWnd, LPARAM lParam);
 BOOL EnumWindows(WNDENUMPROC enumFunc, LPARAM lParam);
+
+// ---- Cursors ----
+// Only the system's stock cursors. SetCursor shows the cursor over the program's windows (with
+// the GTK backend: on every top-level window; headless it is only remembered) and returns the
+// one shown before; null shows the default arrow.
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+#define IDC_ARROW (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32512)))
+#define IDC_WAIT (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32514)))
+// A stock cursor (instance null); null for any other name.
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
