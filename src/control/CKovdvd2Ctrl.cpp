@@ -163,6 +163,9 @@ HRESULT CKovdvd2Ctrl::OpenChannel(DWORD dwHwnd, DWORD x, DWORD y, DWORD cx, DWOR
         return kFailed;
     }
     UseLanguageLibrary(library);
+    // A window left by an earlier opening (its creation failed, or the host never closed it)
+    // would otherwise be lost.
+    CloseChannel();
     HWND parent = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(dwHwnd));
     return CreateChannelWindow(parent, ChannelRect(x, y, cx, cy), pUnknown);
 }

@@ -152,6 +152,7 @@ TEST_F(ControlHostTest, StateBlocksAreReadAsFourLittleEndianBytes) {
         EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + size), c.savedAfter);
         std::free(reinterpret_cast<void*>(block));
     }
+    channel->CloseChannel(); // the host's to do: releasing the control leaves the window
 }
 
 TEST_F(ControlHostTest, BadInputGetsAFailureResult) {
