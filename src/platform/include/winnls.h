@@ -30,3 +30,22 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
                         LPBOOL lpUsedDefaultChar);
+
+// ---- Locale information ----
+
+using LCTYPE = DWORD;
+
+constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x800;
+constexpr LCID LOCALE_USER_DEFAULT = 0x400;
+constexpr LCTYPE LOCALE_SABBREVLANGNAME = 3;
+constexpr LONG ERROR_INVALID_FLAGS = 1004;
+
+// One fact of the system or user default locale, both taken from the process's locale settings
+// (LC_ALL, else LC_MESSAGES, else LANG; unset, empty, "C" and "POSIX" are English (United
+// States)). Only LOCALE_SABBREVLANGNAME is offered: the three-letter abbreviation of the
+// language, "DEU" for de_DE.UTF-8; a language missing from the platform's list gives its two
+// letters in upper case and the first letter of its territory ("X" without one). The characters
+// written with the terminator, or with cchData 0 the characters needed and nothing written; 0 with
+// ERROR_INVALID_PARAMETER (another locale, a null buffer with a size, a negative size),
+// ERROR_INVALID_FLAGS (another type) or ERROR_INSUFFICIENT_BUFFER (then nothing is written).
+int GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchData);
