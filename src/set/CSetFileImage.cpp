@@ -1,46 +1,65 @@
 #include "set/CSetFileImage.h"
 
-#include "kov/kovplatform.h"
 #include "set/SetFileKey.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
-// The length the file has now; a file that grows while it is read is read on, to the limit.
-std::size_t CurrentLength(FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0) {
-        return 0;
+// The file is read in pieces, so that a read error keeps what was read before it.
+constexpr std::size_t kReadPiece = 64 * 1024;
+
+// The length the file has now and one byte more, so that a full buffer tells of a file that
+// grew meanwhile.
+std::size_t FirstCapacity(const CFile& file) {
+    try {
+        return static_cast<std::size_t>(
+            std::min<std::uint64_t>(file.GetLength() + 1, SET_FILE_READ_LIMIT));
+    } catch (CException* error) {
+        error->Delete();
+        return kReadPiece;
     }
-    const long length = std::ftell(file);
-    std::rewind(file);
-    return length > 0 ? static_cast<std::size_t>(length) : 0;
 }
 
 } // namespace
 
 bool CSetFileImage::Load(LPCSTR fileName) {
-    FILE* file = fileName != nullptr ? kov::OpenDosFile(fileName, "rb") : nullptr;
-    if (file == nullptr) {
+    CFile file;
+    if (fileName == nullptr || !file.Open(fileName, CFile::modeRead)) {
         Allocate(0);
         EndAt(0);
         return false;
     }
-    // One byte more than the file holds, so that a full buffer tells of a file that grew.
-    Allocate(std::min(CurrentLength(file) + 1, SET_FILE_READ_LIMIT));
-    std::size_t size = 0;
-    for (;;) {
-        size += std::fread(m_bytes.get() + size, 1, m_capacity - size, file);
-        if (size < m_capacity || m_capacity == SET_FILE_READ_LIMIT) {
-            break;
-        }
-        Grow(std::min(2 * m_capacity, SET_FILE_READ_LIMIT));
-    }
-    std::fclose(file);
-    EndAt(size);
+    Allocate(FirstCapacity(file));
+    EndAt(ReadAll(file));
+    file.Abort();
     return true;
+}
+
+std::size_t CSetFileImage::ReadAll(CFile& file) {
+    std::size_t size = 0;
+    try {
+        for (;;) {
+            if (size == m_capacity) {
+                if (m_capacity == SET_FILE_READ_LIMIT) {
+                    break;
+                }
+                Grow(std::min(2 * m_capacity, SET_FILE_READ_LIMIT));
+            }
+            const std::size_t wanted = std::min(kReadPiece, m_capacity - size);
+            const UINT read = file.Read(m_bytes.get() + size, static_cast<UINT>(wanted));
+            size += read;
+            if (read < wanted) {
+                break;
+            }
+        }
+    } catch (CException* error) {
+        // A read error ends the file there, as its end does.
+        error->Delete();
+    }
+    return size;
 }
 
 void CSetFileImage::Assign(std::string_view bytes) {

@@ -2,6 +2,7 @@
 // past its last byte, so the image keeps some readable bytes after it.
 #pragma once
 
+#include "framework/CFile.h"
 #include "windef.h"
 
 #include <cstddef>
@@ -13,9 +14,10 @@ public:
     // How far past its last byte an image can be read (zeros).
     static constexpr std::size_t kReadAhead = 320;
 
-    // Reads the file named as the runtime library's fopen finds it, in byte mode: only a regular
-    // file opens. At most SET_FILE_READ_LIMIT bytes are read, the rest of a larger file is left
-    // as if the file ended there; a read error ends the bytes where it happened. False when the
+    // Reads the file named as the runtime library's fopen finds it (from the current drive and
+    // directory unless the name gives them); only a regular file opens. At most
+    // SET_FILE_READ_LIMIT bytes are read, the rest of a larger file is left as if the file ended
+    // there; a read error ends the bytes after the last whole piece (64 KB) read. False when the
     // file cannot be opened; the image is then empty.
     bool Load(LPCSTR fileName);
     // Bytes already in memory, at most SET_FILE_READ_LIMIT of them.
@@ -26,6 +28,7 @@ public:
     std::string_view Bytes() const;
 
 private:
+    std::size_t ReadAll(CFile& file);
     void Allocate(std::size_t capacity);
     void Grow(std::size_t capacity);
     void EndAt(std::size_t size);

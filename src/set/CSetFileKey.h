@@ -4,8 +4,8 @@
 #pragma once
 
 #include "set/CSetFileImage.h"
-#include "set/CSetFileLines.h"
 #include "set/SetFileKey.h"
+#include "set/SetFileLine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ public:
     // when that is not its first character, no NUL stands before it and the line is no section
     // line; so a key that is empty, begins with "[" or holds "=", a NUL or a line feed, or is too
     // long for a line, heads no line.
-    bool Heads(const CSetFileImage& image, const CSetFileLines::Line& line) const {
+    bool Heads(const CSetFileImage& image, const SetFileLine& line) const {
         if (line.length < m_length) {
             return false;
         }
@@ -33,13 +33,17 @@ public:
                             m_length - sizeof(head)) == 0);
     }
 
+    // Room for a value as ValueOf unscrambles it, 16 characters at a time.
+    struct ValueText {
+        char text[SET_FILE_LINE_LIMIT + 16];
+    };
+
     // The value of a line this key heads: its characters after the "=", unscrambled into
-    // `buffer` (room for SET_FILE_LINE_LIMIT characters), up to a NUL (which ends the text the
-    // readers hand out) or the end of the line.
-    std::string_view ValueOf(const CSetFileImage& image, const CSetFileLines::Line& line,
-                             char* buffer) const;
+    // `value`, up to a NUL (which ends the text the readers hand out) or the end of the line.
+    std::string_view ValueOf(const CSetFileImage& image, const SetFileLine& line,
+                             ValueText& value) const;
     // True when the value of a line this key heads is empty.
-    bool HasEmptyValue(const CSetFileImage& image, const CSetFileLines::Line& line) const;
+    bool HasEmptyValue(const CSetFileImage& image, const SetFileLine& line) const;
 
 private:
     // Longer than any line: the length of a key that heads none.
@@ -48,5 +52,7 @@ private:
     std::size_t m_length = kNoLine; // of the key and its "="
     std::uint64_t m_head = 0;       // the first (up to) 8 scrambled bytes, and which of them count
     std::uint64_t m_headMask = 0;
-    unsigned char m_scrambled[SET_FILE_LINE_LIMIT] = {};
+    // The key and its "=" scrambled; the rest is left unset, so that a key is quick to make: the
+    // thumbnail pass makes five for every entry.
+    unsigned char m_scrambled[SET_FILE_LINE_LIMIT];
 };

@@ -36,25 +36,33 @@ constexpr LineFeedTable MakeLineFeedTable() {
 
 constexpr LineFeedTable kLineFeeds = MakeLineFeedTable();
 
+#if defined(__SSE2__)
+// Bit k is set when byte k of the 16 at `bytes` equals byte k of the 16 at `wanted`.
+[[gnu::always_inline]] inline std::uint64_t EqualBytes16(const unsigned char* bytes,
+                                                         const unsigned char* wanted) {
+    const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i line = _mm_load_si128(reinterpret_cast<const __m128i*>(wanted));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(data, line)));
+}
+#endif
+
 // Bit k is set when byte k of the 64 at `bytes` is the line feed of position `position` + k.
 // `position` is a multiple of 64.
-std::uint64_t LineFeedMask(const unsigned char* bytes, std::size_t position) {
+[[gnu::always_inline]] inline std::uint64_t LineFeedMask(const unsigned char* bytes,
+                                                         std::size_t position) {
     const unsigned char* lineFeeds = kLineFeeds.at + position;
-    std::uint64_t mask = 0;
 #if defined(__SSE2__)
-    for (int k = 0; k < 4; ++k) {
-        const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-        const __m128i wanted = _mm_load_si128(reinterpret_cast<const __m128i*>(lineFeeds + 16 * k));
-        const auto bits =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(data, wanted)));
-        mask |= std::uint64_t{bits} << (16 * k);
-    }
+    // Written out: the compiler does not unroll a loop here, and this is the hot path.
+    return EqualBytes16(bytes, lineFeeds) | EqualBytes16(bytes + 16, lineFeeds + 16) << 16 |
+           EqualBytes16(bytes + 32, lineFeeds + 32) << 32 |
+           EqualBytes16(bytes + 48, lineFeeds + 48) << 48;
 #else
+    std::uint64_t mask = 0;
     for (int k = 0; k < 64; ++k) {
         mask |= std::uint64_t{bytes[k] == lineFeeds[k]} << k;
     }
-#endif
     return mask;
+#endif
 }
 
 // Past the first 64 characters: kept apart so that the common short line stays quick.
@@ -65,7 +73,7 @@ std::uint64_t LineFeedMask(const unsigned char* bytes, std::size_t position) {
             mask &= (std::uint64_t{1} << (kLimit - position)) - 1;
         }
         if (mask != 0) {
-            return position + static_cast<std::size_t>(std::countr_zero(mask));
+            return position + static_cast<unsigned>(std::countr_zero(mask));
         }
     }
     return kLimit;
@@ -73,12 +81,22 @@ std::uint64_t LineFeedMask(const unsigned char* bytes, std::size_t position) {
 
 // The position of the line feed that ends the line beginning at `line`, or the limit when none
 // stands before it. It may lie past the end of the file.
-std::size_t LineFeedPosition(const unsigned char* line) {
+[[gnu::always_inline]] inline std::size_t LineFeedPosition(const unsigned char* line) {
     const std::uint64_t mask = LineFeedMask(line, 0);
     if (mask != 0) [[likely]] {
-        return static_cast<std::size_t>(std::countr_zero(mask));
+        return static_cast<unsigned>(std::countr_zero(mask));
     }
     return LongLineFeedPosition(line);
+}
+
+// Cuts the line that begins at `start` and returns where the next one begins. Inlined: it is
+// the step of every walk. The last line of the file comes out running on into the zeros after
+// it; Walk::Step puts it right.
+[[gnu::always_inline]] inline std::size_t CutLine(const unsigned char* bytes, std::size_t start,
+                                                  SetFileLine& line) {
+    const std::size_t lineFeed = LineFeedPosition(bytes + start);
+    line = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(lineFeed)};
+    return start + lineFeed + (lineFeed < kLimit ? 1 : 0);
 }
 
 bool IsTextCharacter(unsigned char c) {
@@ -87,10 +105,11 @@ bool IsTextCharacter(unsigned char c) {
 
 } // namespace
 
-CSetFileLines::CSetFileLines(const CSetFileImage& image, int parts)
-    : m_bytes(image.Data()), m_size(image.Size()), m_parts(std::clamp(parts, 0, kMaxParts)) {}
+CSetFileLines::CSetFileLines(const CSetFileImage& image, const CSetFileKey* key, int parts)
+    : m_image(image), m_key(key), m_bytes(image.Data()), m_size(image.Size()),
+      m_parts(std::clamp(parts, 0, kMaxParts)) {}
 
-std::string CSetFileLines::Text(const CSetFileImage& image, const Line& line) {
+std::string CSetFileLines::Text(const CSetFileImage& image, const SetFileLine& line) {
     std::string text(line.length, '\0');
     const unsigned char* bytes = image.Data() + line.offset;
     for (std::size_t j = 0; j < line.length; ++j) {
@@ -102,11 +121,10 @@ std::string CSetFileLines::Text(const CSetFileImage& image, const Line& line) {
 bool CSetFileLines::FindMore() {
     m_next = 0;
     m_found.clear();
-    if (m_position >= m_size) {
-        return false;
+    while (m_found.empty() && m_position < m_size) {
+        m_position = WalkStretch(m_position, std::min(m_size, m_position + kStretchBytes));
     }
-    m_position = WalkStretch(m_position, std::min(m_size, m_position + kStretchBytes));
-    return true;
+    return !m_found.empty();
 }
 
 // The lines that begin from `from`, a line start, to `to` and the one that begins at `to` or
@@ -124,26 +142,85 @@ std::size_t CSetFileLines::WalkStretch(std::size_t from, std::size_t to) {
 
     Walk walks[kMaxParts];
     for (int i = 0; i < kMaxParts; ++i) {
-        std::vector<Line>& lines = i == 0 ? m_found : m_partLines[i];
-        lines.clear();
-        walks[i] = i < parts ? Walk{starts[i], starts[i + 1], &lines} : Walk{to, to, &lines};
-        lines.reserve((walks[i].stop - walks[i].position) / 24 + 16);
+        std::vector<SetFileLine>& found = i == 0 ? m_found : m_partLines[i];
+        found.clear();
+        walks[i].Begin(i < parts ? starts[i] : to, i < parts ? starts[i + 1] : to, found,
+                       m_key == nullptr);
     }
-    // One line of each part in turn: the processor looks for the ends of several lines at once.
+    // One line of each part in turn, written out so that the walks stay in registers: the
+    // processor then looks for the ends of four lines at once.
+    static_assert(kMaxParts == 4);
     for (bool busy = true; busy;) {
-        busy = false;
-        for (Walk& walk : walks) {
-            if (walk.position < walk.stop) {
-                walk.position = CutLine(walk.position, *walk.lines);
-                busy = true;
-            }
-        }
+        const bool first = walks[0].Step(*this);
+        const bool second = walks[1].Step(*this);
+        const bool third = walks[2].Step(*this);
+        const bool fourth = walks[3].Step(*this);
+        busy = first || second || third || fourth;
     }
+    for (Walk& walk : walks) {
+        walk.Finish();
+    }
+
     std::size_t at = walks[0].position;
     for (int i = 1; i < parts; ++i) {
-        at = JoinWalk(at, walks[i]);
+        const Walk& part = walks[i];
+        if (at == part.start) {
+            m_found.insert(m_found.end(), part.found->begin(), part.found->end());
+            at = part.position;
+            continue;
+        }
+        Walk alone;
+        alone.Begin(at, part.stop, m_found, m_key == nullptr);
+        while (alone.Step(*this)) {
+        }
+        alone.Finish();
+        at = alone.position;
     }
     return at;
+}
+
+void CSetFileLines::Walk::Begin(std::size_t from, std::size_t to, std::vector<SetFileLine>& lines,
+                                bool keepsAll) {
+    start = from;
+    position = from;
+    stop = to;
+    found = &lines;
+    const std::size_t kept = lines.size();
+    // Room for lines of some 24 characters, or for a few when only a key's are kept; it grows
+    // when that is too little.
+    lines.resize(kept + (keepsAll && to > from ? (to - from) / 24 : 0) + 16);
+    next = lines.data() + kept;
+    last = lines.data() + lines.size();
+}
+
+[[gnu::always_inline]] inline bool CSetFileLines::Walk::Step(const CSetFileLines& lines) {
+    if (position >= stop) {
+        return false;
+    }
+    SetFileLine line;
+    position = CutLine(lines.m_bytes, position, line);
+    if (position > lines.m_size) {
+        line.length = static_cast<std::uint32_t>(lines.m_size - line.offset);
+        position = lines.m_size;
+    }
+    if (lines.m_key == nullptr || lines.m_key->Heads(lines.m_image, line)) {
+        if (next == last) {
+            Grow();
+        }
+        *next++ = line;
+    }
+    return true;
+}
+
+void CSetFileLines::Walk::Grow() {
+    const std::size_t kept = found->size();
+    found->resize(2 * kept);
+    next = found->data() + kept;
+    last = found->data() + found->size();
+}
+
+void CSetFileLines::Walk::Finish() {
+    found->resize(static_cast<std::size_t>(next - found->data()));
 }
 
 int CSetFileLines::PartsFor(std::size_t bytes) const {
@@ -151,27 +228,6 @@ int CSetFileLines::PartsFor(std::size_t bytes) const {
         return m_parts;
     }
     return static_cast<int>(std::clamp<std::size_t>(bytes / kBytesPerPart, 1, kMaxParts));
-}
-
-// Goes on from `at`, where the lines found so far end, until it meets a line start of the
-// walk, whose lines from there on are then the file's; or until it has passed the walk's part.
-std::size_t CSetFileLines::JoinWalk(std::size_t at, const Walk& walk) {
-    const std::vector<Line>& lines = *walk.lines;
-    std::size_t k = 0;
-    for (;;) {
-        while (k < lines.size() && lines[k].offset < at) {
-            ++k;
-        }
-        if (k < lines.size() && lines[k].offset == at) {
-            m_found.insert(m_found.end(), lines.begin() + static_cast<std::ptrdiff_t>(k),
-                           lines.end());
-            return walk.position;
-        }
-        if (at >= walk.stop) {
-            return at;
-        }
-        at = CutLine(at, m_found);
-    }
 }
 
 // The first place from `from` (and before `limit`) where two lines in a row read as text with
@@ -208,17 +264,4 @@ bool CSetFileLines::ReadsAsText(std::size_t start, std::size_t& next) const {
     }
     next = start + length + 1;
     return equals;
-}
-
-// Appends the line that begins at `start` and returns where the next one begins (the size of
-// the file after the last).
-std::size_t CSetFileLines::CutLine(std::size_t start, std::vector<Line>& lines) const {
-    const std::size_t lineFeed = LineFeedPosition(m_bytes + start);
-    const std::size_t rest = m_size - start;
-    if (lineFeed >= rest) {
-        lines.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(rest)});
-        return m_size;
-    }
-    lines.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(lineFeed)});
-    return start + lineFeed + (lineFeed < kLimit ? 1 : 0);
 }

@@ -145,25 +145,24 @@ private:
 
 std::vector<std::string> NewLines(const CSetFileImage& image, int parts) {
     std::vector<std::string> texts;
-    CSetFileLines lines(image, parts);
-    CSetFileLines::Line line{};
+    CSetFileLines lines(image, nullptr, parts);
+    SetFileLine line{};
     while (lines.Next(line)) {
         texts.push_back(CSetFileLines::Text(image, line));
     }
     return texts;
 }
 
-std::optional<std::string> NewFind(const CSetFileImage& image, const std::string& key) {
+// The value of the first line the key heads, as the readers find it with a walk in `parts`.
+std::optional<std::string> NewFind(const CSetFileImage& image, const std::string& key, int parts) {
     const CSetFileKey wanted(key);
-    CSetFileLines lines(image);
-    CSetFileLines::Line line{};
-    while (lines.Next(line)) {
-        if (wanted.Heads(image, line)) {
-            char buffer[SET_FILE_LINE_LIMIT];
-            return std::string(wanted.ValueOf(image, line, buffer));
-        }
+    CSetFileLines lines(image, &wanted, parts);
+    SetFileLine line{};
+    if (!lines.Next(line)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    CSetFileKey::ValueText text;
+    return std::string(wanted.ValueOf(image, line, text));
 }
 
 // What the readers did before they took files whole: one byte at a time from a stream.
@@ -237,7 +236,9 @@ TEST(SetFileLines, KeysAreFoundAsTheReferenceAndTheOldReaderFindThem) {
             SCOPED_TRACE("key " + Shown(key));
             const std::optional<std::string> expected = reference::Find(lines, key);
             ASSERT_EQ(OldFind(bytes, key), expected);
-            ASSERT_EQ(NewFind(image, key), expected);
+            for (int parts = 0; parts <= CSetFileLines::kMaxParts; ++parts) {
+                ASSERT_EQ(NewFind(image, key, parts), expected) << parts << " parts";
+            }
         }
     }
 }
