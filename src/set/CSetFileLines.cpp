@@ -41,8 +41,8 @@ constexpr LineFeedTable kLineFeeds = MakeLineFeedTable();
 [[gnu::always_inline]] inline std::uint64_t EqualBytes16(const unsigned char* bytes,
                                                          const unsigned char* wanted) {
     const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i line = _mm_load_si128(reinterpret_cast<const __m128i*>(wanted));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(data, line)));
+    const __m128i expected = _mm_load_si128(reinterpret_cast<const __m128i*>(wanted));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(data, expected)));
 }
 #endif
 

@@ -4,7 +4,6 @@
 #include "ReferenceSetReader.h"
 #include "SetTestSupport.h"
 
-#include "set/CLineReader.h"
 #include "set/CSetFileImage.h"
 #include "set/CSetFileKey.h"
 #include "set/CSetFileLines.h"
@@ -165,32 +164,6 @@ std::optional<std::string> NewFind(const CSetFileImage& image, const std::string
     return std::string(wanted.ValueOf(image, line, text));
 }
 
-// What the readers did before they took files whole: one byte at a time from a stream.
-std::vector<std::string> OldLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    if (stream == nullptr) {
-        return lines;
-    }
-    std::string line;
-    while (CLineReader::ReadSetFileLine(stream, line)) {
-        lines.push_back(line);
-    }
-    std::fclose(stream);
-    return lines;
-}
-
-std::optional<std::string> OldFind(const std::string& bytes, const std::string& key) {
-    FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    if (stream == nullptr) {
-        return std::nullopt;
-    }
-    std::string value;
-    const bool found = CLineReader::FindSetFileValue(stream, key, value);
-    std::fclose(stream);
-    return found ? std::optional(value) : std::nullopt;
-}
-
 std::string Shown(const std::string& bytes) {
     std::string shown;
     for (const char c : bytes) {
@@ -201,13 +174,12 @@ std::string Shown(const std::string& bytes) {
     return shown;
 }
 
-TEST(SetFileLines, CutAsTheReferenceAndTheOldReaderCutThem) {
+TEST(SetFileLines, CutAsTheReferenceCutsThem) {
     RandomSetFiles files(20240611);
     for (int round = 0; round < 4000; ++round) {
         const std::string bytes = files.Next();
         SCOPED_TRACE("round " + std::to_string(round) + ": " + Shown(bytes));
         const std::vector<std::string> expected = reference::Lines(bytes);
-        ASSERT_EQ(OldLines(bytes), expected);
         CSetFileImage image;
         image.Assign(bytes);
         for (int parts = 0; parts <= CSetFileLines::kMaxParts; ++parts) {
@@ -216,7 +188,7 @@ TEST(SetFileLines, CutAsTheReferenceAndTheOldReaderCutThem) {
     }
 }
 
-TEST(SetFileLines, KeysAreFoundAsTheReferenceAndTheOldReaderFindThem) {
+TEST(SetFileLines, KeysAreFoundAsTheReferenceFindsThem) {
     RandomSetFiles files(7);
     for (int round = 0; round < 3000; ++round) {
         const std::string bytes = files.Next();
@@ -235,7 +207,6 @@ TEST(SetFileLines, KeysAreFoundAsTheReferenceAndTheOldReaderFindThem) {
         for (const std::string& key : keys) {
             SCOPED_TRACE("key " + Shown(key));
             const std::optional<std::string> expected = reference::Find(lines, key);
-            ASSERT_EQ(OldFind(bytes, key), expected);
             for (int parts = 0; parts <= CSetFileLines::kMaxParts; ++parts) {
                 ASSERT_EQ(NewFind(image, key, parts), expected) << parts << " parts";
             }
