@@ -16,8 +16,6 @@
 
 namespace {
 
-using Line = SetFileLine;
-
 // The five keys of entry i, each with the field of the record it sets.
 class ThumbnailKeys {
 public:
@@ -34,7 +32,7 @@ public:
                    {Key("ver_", i), &CThumbNail::ver}} {}
 
     // The field whose key heads the line, or null for a line of any other key.
-    const Field* FieldOf(const CSetFileImage& image, const Line& line) const {
+    const Field* FieldOf(const CSetFileImage& image, const SetFileLine& line) const {
         for (const Field& field : m_fields) {
             if (field.key.Heads(image, line)) {
                 return &field;
@@ -65,8 +63,9 @@ int EntryCountOf(std::string_view value) {
 }
 
 // The value of a line the key heads, unscrambled and expanded.
-std::string ExpandedValue(const CSetFileImage& image, const CSetFileKey& key, const Line& line,
-                          const std::string& installPath, const std::string& cdPath) {
+std::string ExpandedValue(const CSetFileImage& image, const CSetFileKey& key,
+                          const SetFileLine& line, const std::string& installPath,
+                          const std::string& cdPath) {
     CSetFileKey::ValueText text;
     return CPathMacros::Expand(key.ValueOf(image, line, text), installPath, cdPath);
 }
@@ -84,7 +83,7 @@ void CSet::GetThumbnail(CThumbNail* record, int i, int /*unused*/) {
     const ThumbnailKeys keys(i);
     record->Empty();
     CSetFileLines lines(image);
-    Line line{};
+    SetFileLine line{};
     while (lines.Next(line)) {
         // Lines of other keys and empty values are passed over, so only this entry's values
         // are unscrambled and expanded.
@@ -116,7 +115,7 @@ void CSet::GetAllThumbnails(CPtrArray* array, int /*unused*/) {
         const ThumbnailKeys keys(i);
         record->Empty();
         bool entryEnded = false;
-        Line line{};
+        SetFileLine line{};
         while (!entryEnded && lines.Next(line)) {
             if (countKey.Heads(image, line)) {
                 if (!countKey.HasEmptyValue(image, line)) {
