@@ -1,7 +1,7 @@
 // Costs of the set readers, each beside its floor: one plain read of the same file through the
-// same platform call, 4 KB at a time. The floor is timed in the same benchmark just before the
-// figure, so that both meet the machine as it is; a figure shows the floor as `floor_us` and
-// its own time divided by the floor's as `x_floor`.
+// same platform call, 4 KB at a time. The floor is timed in the same benchmark, turn about with
+// the figure; a figure shows the floor as `floor_us` and its own time divided by the floor's as
+// `x_floor`.
 //   build/bench/set/set_bench --benchmark_repetitions=5
 #include "kov/kovplatform.h"
 #include "set/CSet.h"
@@ -97,23 +97,17 @@ double Seconds(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
-// The mean time of a plain read of the file, over a tenth of a second.
-double FloorSeconds(const std::string& file) {
-    const Clock::time_point start = Clock::now();
-    int reads = 0;
-    while (Clock::now() - start < std::chrono::milliseconds(100)) {
-        benchmark::DoNotOptimize(ReadPlain(file));
-        ++reads;
-    }
-    return Seconds(Clock::now() - start) / reads;
-}
-
-// Times `job` beside the floor of `file`. `after` runs untimed after each call: the clean-up
-// that belongs to the job's caller.
+// Times `job` beside the floor of `file`: after every few calls of the job as many plain reads
+// of the file, so that both meet the machine as it is while the figure is taken (other work on
+// it comes and goes). Only the job's time counts as the benchmark's. `after` runs untimed after
+// each call: the clean-up that belongs to the job's caller.
 template <class Job, class After>
 void BesideFloor(benchmark::State& state, const std::string& file, Job job, After after) {
-    const double floor = FloorSeconds(file);
+    constexpr int kTurn = 8;
     Clock::duration work{};
+    Clock::duration floor{};
+    std::int64_t reads = 0;
+    std::int64_t calls = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         job();
@@ -121,9 +115,24 @@ void BesideFloor(benchmark::State& state, const std::string& file, Job job, Afte
         after();
         work += took;
         state.SetIterationTime(Seconds(took));
+        if (++calls % kTurn == 0) {
+            const Clock::time_point readStart = Clock::now();
+            for (int i = 0; i < kTurn; ++i) {
+                benchmark::DoNotOptimize(ReadPlain(file));
+            }
+            floor += Clock::now() - readStart;
+            reads += kTurn;
+        }
     }
-    state.counters["floor_us"] = floor * 1e6;
-    state.counters["x_floor"] = Seconds(work) / static_cast<double>(state.iterations()) / floor;
+    if (reads == 0) {
+        const Clock::time_point readStart = Clock::now();
+        benchmark::DoNotOptimize(ReadPlain(file));
+        floor = Clock::now() - readStart;
+        reads = 1;
+    }
+    const double floorSeconds = Seconds(floor) / static_cast<double>(reads);
+    state.counters["floor_us"] = floorSeconds * 1e6;
+    state.counters["x_floor"] = Seconds(work) / static_cast<double>(calls) / floorSeconds;
 }
 
 template <class Job> void BesideFloor(benchmark::State& state, const std::string& file, Job job) {

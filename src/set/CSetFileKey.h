@@ -21,10 +21,13 @@ public:
     // line; so a key that is empty, begins with "[" or holds "=", a NUL or a line feed, or is too
     // long for a line, heads no line.
     bool Heads(const CSetFileImage& image, const SetFileLine& line) const {
-        if (line.length < m_length) {
+        return HeadsAt(image.Data() + line.offset, line.length);
+    }
+    // The same for the line of `length` characters at `start` in an image.
+    bool HeadsAt(const unsigned char* start, std::size_t length) const {
+        if (length < m_length) {
             return false;
         }
-        const unsigned char* start = image.Data() + line.offset;
         std::uint64_t head = 0;
         std::memcpy(&head, start, sizeof(head)); // an image can be read past its end
         return (head & m_headMask) == m_head &&

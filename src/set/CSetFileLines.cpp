@@ -106,7 +106,7 @@ bool IsTextCharacter(unsigned char c) {
 } // namespace
 
 CSetFileLines::CSetFileLines(const CSetFileImage& image, const CSetFileKey* key, int parts)
-    : m_image(image), m_key(key), m_bytes(image.Data()), m_size(image.Size()),
+    : m_key(key), m_bytes(image.Data()), m_size(image.Size()),
       m_parts(std::clamp(parts, 0, kMaxParts)) {}
 
 std::string CSetFileLines::Text(const CSetFileImage& image, const SetFileLine& line) {
@@ -147,16 +147,25 @@ std::size_t CSetFileLines::WalkStretch(std::size_t from, std::size_t to) {
         walks[i].Begin(i < parts ? starts[i] : to, i < parts ? starts[i + 1] : to, found,
                        m_key == nullptr);
     }
-    // One line of each part in turn, written out so that the walks stay in registers: the
-    // processor then looks for the ends of four lines at once.
+    // One line of each part in turn, on copies of the walks written out one by one so that they
+    // stay in registers: the processor then looks for the ends of four lines at once.
     static_assert(kMaxParts == 4);
+    const Reading reading{m_bytes, m_size, m_key};
+    Walk first = walks[0];
+    Walk second = walks[1];
+    Walk third = walks[2];
+    Walk fourth = walks[3];
     for (bool busy = true; busy;) {
-        const bool first = walks[0].Step(*this);
-        const bool second = walks[1].Step(*this);
-        const bool third = walks[2].Step(*this);
-        const bool fourth = walks[3].Step(*this);
-        busy = first || second || third || fourth;
+        const bool firstBusy = first.Step(reading);
+        const bool secondBusy = second.Step(reading);
+        const bool thirdBusy = third.Step(reading);
+        const bool fourthBusy = fourth.Step(reading);
+        busy = firstBusy || secondBusy || thirdBusy || fourthBusy;
     }
+    walks[0] = first;
+    walks[1] = second;
+    walks[2] = third;
+    walks[3] = fourth;
     for (Walk& walk : walks) {
         walk.Finish();
     }
@@ -171,7 +180,7 @@ std::size_t CSetFileLines::WalkStretch(std::size_t from, std::size_t to) {
         }
         Walk alone;
         alone.Begin(at, part.stop, m_found, m_key == nullptr);
-        while (alone.Step(*this)) {
+        while (alone.Step(reading)) {
         }
         alone.Finish();
         at = alone.position;
@@ -193,30 +202,32 @@ void CSetFileLines::Walk::Begin(std::size_t from, std::size_t to, std::vector<Se
     last = lines.data() + lines.size();
 }
 
-[[gnu::always_inline]] inline bool CSetFileLines::Walk::Step(const CSetFileLines& lines) {
+[[gnu::always_inline]] inline bool CSetFileLines::Walk::Step(const Reading& reading) {
     if (position >= stop) {
         return false;
     }
     SetFileLine line;
-    position = CutLine(lines.m_bytes, position, line);
-    if (position > lines.m_size) {
-        line.length = static_cast<std::uint32_t>(lines.m_size - line.offset);
-        position = lines.m_size;
+    position = CutLine(reading.bytes, position, line);
+    if (position > reading.size) {
+        line.length = static_cast<std::uint32_t>(reading.size - line.offset);
+        position = reading.size;
     }
-    if (lines.m_key == nullptr || lines.m_key->Heads(lines.m_image, line)) {
+    if (reading.key == nullptr || reading.key->HeadsAt(reading.bytes + line.offset, line.length)) {
         if (next == last) {
-            Grow();
+            next = Grow(*found);
+            last = found->data() + found->size();
         }
         *next++ = line;
     }
     return true;
 }
 
-void CSetFileLines::Walk::Grow() {
-    const std::size_t kept = found->size();
-    found->resize(2 * kept);
-    next = found->data() + kept;
-    last = found->data() + found->size();
+// Doubles the room and gives where the next line goes. Static, so that a walk's own address never
+// leaves the loop it is stepped in.
+SetFileLine* CSetFileLines::Walk::Grow(std::vector<SetFileLine>& found) {
+    const std::size_t kept = found.size();
+    found.resize(2 * kept);
+    return found.data() + kept;
 }
 
 void CSetFileLines::Walk::Finish() {

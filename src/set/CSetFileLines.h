@@ -42,14 +42,21 @@ public:
     }
 
 private:
+    // What every step of a walk reads, taken out of the object so that it stays in registers.
+    struct Reading {
+        const unsigned char* bytes;
+        std::size_t size;
+        const CSetFileKey* key;
+    };
+
     // One part's walk: from its start to the first line that begins at its stop or later.
     struct Walk {
         // The lines found go after those `found` already holds.
         void Begin(std::size_t from, std::size_t to, std::vector<SetFileLine>& found,
                    bool keepsAll);
         // Cuts the next line; false once the part is done.
-        bool Step(const CSetFileLines& lines);
-        void Grow();
+        bool Step(const Reading& reading);
+        static SetFileLine* Grow(std::vector<SetFileLine>& found);
         void Finish();
 
         std::size_t start;
@@ -66,7 +73,6 @@ private:
     std::size_t LikelyLineStart(std::size_t from, std::size_t limit) const;
     bool ReadsAsText(std::size_t start, std::size_t& next) const;
 
-    const CSetFileImage& m_image;
     const CSetFileKey* m_key;
     const unsigned char* m_bytes;
     std::size_t m_size;
