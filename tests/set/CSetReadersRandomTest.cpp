@@ -214,18 +214,19 @@ TEST(SetFileLines, KeysAreFoundAsTheReferenceFindsThem) {
     }
 }
 
-// Files longer than a stretch of the walk, and long enough for every part to start far from
-// the file's first line: one as the authors' tool writes them, one of random lines.
+// Files longer than a stretch of the walk (256 KB), so that later stretches begin where earlier
+// ones ended: one as the authors' tool writes them, one of random lines.
 TEST(SetFileLines, LongFilesAreCutAsTheReferenceCutsThem) {
-    std::string entries = "n=3000\n";
-    for (int i = 0; i < 3000; ++i) {
+    constexpr std::size_t kLong = 700 * 1024;
+    std::string entries = "n=9999\n";
+    for (int i = 0; entries.size() < kLong; ++i) {
         const std::string n = std::to_string(i);
         entries += "name_" + n + "=Title " + n + "\nhtml_" + n + "={i}html\\t" + n +
                    ".htm\nbanner_" + n + "={i}b" + n + ".bmp\nver_" + n + "=1.0\n";
     }
     RandomSetFiles files(5);
     std::string random;
-    while (random.size() < 700 * 1024) {
+    while (random.size() < kLong) {
         random += files.Next();
     }
     for (const std::string& bytes : {settest::ScrambleAsIs(entries), random}) {
