@@ -5,6 +5,9 @@
 #include "set/CDecimalText.h"
 #include "set/CLineReader.h"
 #include "set/CPathMacros.h"
+#include "set/CSetFileImage.h"
+#include "set/CSetFileKey.h"
+#include "set/CSetFileLines.h"
 #include "set/SetFileKey.h"
 
 #include <algorithm>
@@ -15,11 +18,29 @@ namespace {
 
 // Copies at most size - 1 characters and ends the text with a NUL; the last place of the
 // buffer is always a NUL.
-void CopyToBuffer(const std::string& text, LPSTR buffer, DWORD size) {
+void CopyToBuffer(std::string_view text, LPSTR buffer, DWORD size) {
     const std::size_t count = std::min<std::size_t>(text.size(), size - 1);
     std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
     buffer[size - 1] = '\0';
+}
+
+// The value of the first line of the set file whose key is `key`, unscrambled into `text`.
+// False when the file cannot be opened or has no such line.
+bool FindSetFileValue(LPCSTR fileName, LPCSTR key, CSetFileKey::ValueText& text,
+                      std::string_view& value) {
+    CSetFileImage image;
+    if (!image.Load(fileName) || key == nullptr) {
+        return false;
+    }
+    const CSetFileKey wanted(key);
+    CSetFileLines lines(image, &wanted);
+    SetFileLine line{};
+    if (!lines.Next(line)) {
+        return false;
+    }
+    value = wanted.ValueOf(image, line, text);
+    return true;
 }
 
 template <std::size_t N> void CopyToField(char (&field)[N], const std::string& text) {
@@ -35,17 +56,10 @@ DWORD CSet::GetProfileStringA(LPCSTR /*section*/, LPCSTR key, LPCSTR defaultValu
     if (buffer == nullptr || size == 0) {
         return 0;
     }
-    const std::string fallback = defaultValue != nullptr ? defaultValue : "";
-    FILE* file = kov::OpenDosFile(fileName, "rb");
-    if (file == nullptr) {
-        CopyToBuffer(fallback, buffer, size);
-        return 0;
-    }
-    std::string value;
-    const bool found = key != nullptr && CLineReader::FindSetFileValue(file, key, value);
-    std::fclose(file);
-    if (!found) {
-        CopyToBuffer(fallback, buffer, size);
+    CSetFileKey::ValueText text;
+    std::string_view value;
+    if (!FindSetFileValue(fileName, key, text, value)) {
+        CopyToBuffer(defaultValue != nullptr ? defaultValue : "", buffer, size);
         return 0;
     }
     const std::string expanded = CPathMacros::Expand(value, m_strInstallPath, m_strCDPath);
@@ -54,15 +68,10 @@ DWORD CSet::GetProfileStringA(LPCSTR /*section*/, LPCSTR key, LPCSTR defaultValu
 }
 
 DWORD CSet::GetInt(LPCSTR /*section*/, LPCSTR key, DWORD defaultValue, LPCSTR fileName) {
-    FILE* file = kov::OpenDosFile(fileName, "rb");
-    if (file == nullptr) {
-        return defaultValue;
-    }
-    std::string value;
-    const bool found = key != nullptr && CLineReader::FindSetFileValue(file, key, value);
-    std::fclose(file);
+    CSetFileKey::ValueText text;
+    std::string_view value;
     int number = 0;
-    if (!found || !CDecimalText::Scan(value, number)) {
+    if (!FindSetFileValue(fileName, key, text, value) || !CDecimalText::Scan(value, number)) {
         return defaultValue;
     }
     return static_cast<DWORD>(number);

@@ -1,49 +1,58 @@
 // The thumbnail records of the title entries.
 #include "set/CSet.h"
 
-#include "kov/kovplatform.h"
 #include "set/CDecimalText.h"
-#include "set/CKeyValueLine.h"
-#include "set/CLineReader.h"
 #include "set/CPathMacros.h"
+#include "set/CSetFileImage.h"
+#include "set/CSetFileKey.h"
+#include "set/CSetFileLines.h"
+#include "set/SetFileKey.h"
 
+#include <charconv>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 namespace {
 
-struct ThumbnailKeys {
+// The five keys of entry i, each with the field of the record it sets.
+class ThumbnailKeys {
+public:
+    struct Field {
+        CSetFileKey key;
+        std::string CThumbNail::*text;
+    };
+
     explicit ThumbnailKeys(int i)
-        : name("name_" + std::to_string(i)), label("label_" + std::to_string(i)),
-          html("html_" + std::to_string(i)), ver("ver_" + std::to_string(i)),
-          banner("banner_" + std::to_string(i)) {}
+        : m_fields{{Key("name_", i), &CThumbNail::name},
+                   {Key("label_", i), &CThumbNail::label},
+                   {Key("html_", i), &CThumbNail::html},
+                   {Key("banner_", i), &CThumbNail::banner},
+                   {Key("ver_", i), &CThumbNail::ver}} {}
 
-    bool Names(std::string_view key) const {
-        return key == name || key == label || key == banner || key == html || key == ver;
-    }
-
-    // Sets the field the key names; true for the entry's "ver_" line, which ends it.
-    bool Apply(std::string_view key, const std::string& value, CThumbNail& record) const {
-        if (key == name) {
-            record.name = value;
-        } else if (key == label) {
-            record.label = value;
-        } else if (key == banner) {
-            record.banner = value;
-        } else if (key == html) {
-            record.html = value;
-        } else if (key == ver) {
-            record.ver = value;
-            return true;
+    // The field whose key heads the line, or null for a line of any other key.
+    const Field* FieldOf(const CSetFileImage& image, const SetFileLine& line) const {
+        for (const Field& field : m_fields) {
+            if (field.key.Heads(image, line)) {
+                return &field;
+            }
         }
-        return false;
+        return nullptr;
     }
 
-    std::string name;
-    std::string label;
-    std::string html;
-    std::string ver;
-    std::string banner;
+    // The entry's "ver_" line ends it.
+    bool EndsEntry(const Field* field) const { return field == &m_fields[4]; }
+
+private:
+    static CSetFileKey Key(std::string_view prefix, int i) {
+        char text[32];
+        std::memcpy(text, prefix.data(), prefix.size());
+        char* end = std::to_chars(text + prefix.size(), std::end(text), i).ptr;
+        return CSetFileKey(std::string_view(text, static_cast<std::size_t>(end - text)));
+    }
+
+    Field m_fields[5];
 };
 
 // The entry count an "n" value gives. A value that is no number gives 0, as GetNumberEntrees
@@ -53,72 +62,79 @@ int EntryCountOf(std::string_view value) {
     return CDecimalText::Scan(value, count) ? count : 0;
 }
 
+// The value of a line the key heads, unscrambled and expanded.
+std::string ExpandedValue(const CSetFileImage& image, const CSetFileKey& key,
+                          const SetFileLine& line, const std::string& installPath,
+                          const std::string& cdPath) {
+    CSetFileKey::ValueText text;
+    return CPathMacros::Expand(key.ValueOf(image, line, text), installPath, cdPath);
+}
+
 } // namespace
 
 void CSet::GetThumbnail(CThumbNail* record, int i, int /*unused*/) {
     if (record == nullptr) {
         return;
     }
-    FILE* file = kov::OpenDosFile(m_strSetFile.c_str(), "rb");
-    if (file == nullptr) {
+    CSetFileImage image;
+    if (!image.Load(m_strSetFile.c_str())) {
         return;
     }
     const ThumbnailKeys keys(i);
     record->Empty();
-    std::string line;
-    while (CLineReader::ReadSetFileLine(file, line)) {
-        std::string_view key;
-        std::string_view value;
-        if (!CKeyValueLine::Split(line, key, value) || value.empty()) {
+    CSetFileLines lines(image);
+    SetFileLine line{};
+    while (lines.Next(line)) {
+        // Lines of other keys and empty values are passed over, so only this entry's values
+        // are unscrambled and expanded.
+        const ThumbnailKeys::Field* field = keys.FieldOf(image, line);
+        if (field == nullptr || field->key.HasEmptyValue(image, line)) {
             continue;
         }
-        // Values of other keys are passed over, so only this entry's are expanded.
-        if (!keys.Names(key)) {
-            continue;
-        }
-        const std::string expanded = CPathMacros::Expand(value, m_strInstallPath, m_strCDPath);
-        if (keys.Apply(key, expanded, *record)) {
+        record->*field->text =
+            ExpandedValue(image, field->key, line, m_strInstallPath, m_strCDPath);
+        if (keys.EndsEntry(field)) {
             break;
         }
     }
-    std::fclose(file);
 }
 
 void CSet::GetAllThumbnails(CPtrArray* array, int /*unused*/) {
     if (array == nullptr) {
         return;
     }
-    FILE* file = kov::OpenDosFile(m_strSetFile.c_str(), "rb");
-    if (file == nullptr) {
+    CSetFileImage image;
+    if (!image.Load(m_strSetFile.c_str())) {
         return;
     }
+    const CSetFileKey countKey("n");
+    CSetFileLines lines(image);
     int count = 1;
     auto* record = new CThumbNail;
-    std::string line;
     for (int i = 0;; ++i) {
         const ThumbnailKeys keys(i);
         record->Empty();
         bool entryEnded = false;
-        while (!entryEnded && CLineReader::ReadSetFileLine(file, line)) {
-            std::string_view key;
-            std::string_view value;
-            if (!CKeyValueLine::Split(line, key, value)) {
+        SetFileLine line{};
+        while (!entryEnded && lines.Next(line)) {
+            if (countKey.Heads(image, line)) {
+                if (!countKey.HasEmptyValue(image, line)) {
+                    count = EntryCountOf(
+                        ExpandedValue(image, countKey, line, m_strInstallPath, m_strCDPath));
+                    m_nEntries = count;
+                }
                 continue;
             }
-            if (value.empty()) {
-                entryEnded = key == keys.ver;
+            const ThumbnailKeys::Field* field = keys.FieldOf(image, line);
+            if (field == nullptr) {
                 continue;
             }
-            const bool isCount = key == "n";
-            if (!isCount && !keys.Names(key)) {
-                continue;
+            // An empty value is passed over, but an empty "ver_" line still ends the entry.
+            if (!field->key.HasEmptyValue(image, line)) {
+                record->*field->text =
+                    ExpandedValue(image, field->key, line, m_strInstallPath, m_strCDPath);
             }
-            const std::string expanded = CPathMacros::Expand(value, m_strInstallPath, m_strCDPath);
-            if (isCount) {
-                count = EntryCountOf(expanded);
-                m_nEntries = count;
-            }
-            entryEnded = keys.Apply(key, expanded, *record);
+            entryEnded = keys.EndsEntry(field);
         }
         if (entryEnded) {
             array->push_back(record);
@@ -131,5 +147,4 @@ void CSet::GetAllThumbnails(CPtrArray* array, int /*unused*/) {
         }
     }
     delete record;
-    std::fclose(file);
 }

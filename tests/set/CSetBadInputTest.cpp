@@ -1,6 +1,7 @@
 // Set files that no author would write: the readers give defaults and stay bounded.
 #include "SetTestSupport.h"
 
+#include "set/SetFileKey.h"
 #include "support/SpecialFiles.h"
 
 #include <memory>
@@ -63,6 +64,29 @@ TEST_F(BadSetFiles, OneLineOfAMegabyte) {
     ReadEverything(set);
     EXPECT_EQ(set.GetEntryFromFile("name"), std::string(255, 'x'));
     EXPECT_EQ(set.GetEntryFromFile("label"), "");
+}
+
+// The readers take at most SET_FILE_READ_LIMIT bytes of a file: the rest is as if the file
+// ended there, and the line that the limit cuts ends at it.
+TEST_F(BadSetFiles, AFileOverTheReadLimitIsReadUpToIt) {
+    const std::string first = "first=1\n";
+    const std::string filler = std::string(99, 'f').replace(1, 1, "=") + "\n";
+    std::string plain = first;
+    plain.reserve(SET_FILE_READ_LIMIT + 64);
+    while (plain.size() + filler.size() <= SET_FILE_READ_LIMIT - 8) {
+        plain += filler;
+    }
+    plain += std::string(SET_FILE_READ_LIMIT - 8 - plain.size(), '\n');
+    ASSERT_EQ(plain.size(), SET_FILE_READ_LIMIT - 8);
+    plain += "edge=ABCDEFGHIJ\nlate=x\n";
+    TestSet set;
+    UseSetFile(set, WriteSetFile(plain));
+    EXPECT_EQ(set.GetEntryFromFile("first"), "1");
+    EXPECT_EQ(set.GetEntryFromFile("edge"), "ABC");
+    EXPECT_EQ(set.GetEntryFromFile("late"), "");
+    CThumbNail record;
+    set.GetThumbnail(&record, 0, 0);
+    EXPECT_EQ(record.name, "");
 }
 
 TEST_F(BadSetFiles, ASetFileThatIsNoPlainFileGivesTheDefaults) {

@@ -79,6 +79,19 @@ TEST_F(SetReaders, ALineOver260IsCutAndItsRestReadWithTheKeyRestarted) {
     EXPECT_EQ(set.GetEntryFromFile("x"), k260.substr(2));
 }
 
+TEST_F(SetReaders, ASetFileNamedWithoutADriveLiesInTheCurrentDirectory) {
+    settest::WriteBytes(prefix / "drive_c" / "data" / "rel.set", settest::ScrambleAsIs("k=v\n"));
+    ASSERT_EQ(_chdir("C:\\data"), 0);
+    for (const char* name : {"rel.set", "\\data\\rel.set", "C:rel.set"}) {
+        SCOPED_TRACE(name);
+        TestSet set;
+        char buffer[16];
+        EXPECT_EQ(set.GetProfileStringA("VIDEO", "k", "", buffer, sizeof(buffer), name), 1u);
+        EXPECT_STREQ(buffer, "v");
+        EXPECT_EQ(set.GetInt("VIDEO", "k", 7, name), 7u) << "found, but no number";
+    }
+}
+
 struct MacroCase {
     const char* value;
     const char* installPath;

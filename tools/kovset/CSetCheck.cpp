@@ -2,13 +2,13 @@
 
 #include "set/CDecimalText.h"
 #include "set/CKeyValueLine.h"
-#include "set/CLineReader.h"
 #include "set/CPathMacros.h"
 #include "set/CSetFileCodec.h"
+#include "set/CSetFileImage.h"
+#include "set/CSetFileLines.h"
 #include "set/SetFileKey.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -141,16 +141,13 @@ void CheckWrittenLines(const std::string& plain, Findings& findings) {
 // The lines as the readers see them, each with the number of the written line it starts on.
 std::vector<KeyedLine> ReadKeyedLines(const std::string& bytes, Findings& findings) {
     std::vector<KeyedLine> keyed;
-    if (bytes.empty()) {
-        return keyed;
-    }
-    FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    if (stream == nullptr) {
-        return keyed;
-    }
-    std::string line;
+    CSetFileImage image;
+    image.Assign(bytes);
+    CSetFileLines lines(image);
+    SetFileLine cut{};
     int number = 1;
-    while (CLineReader::ReadSetFileLine(stream, line)) {
+    while (lines.Next(cut)) {
+        const std::string line = CSetFileLines::Text(image, cut);
         const int thisLine = number;
         if (line.size() < static_cast<std::size_t>(SET_FILE_LINE_LIMIT)) {
             ++number;
@@ -175,7 +172,6 @@ std::vector<KeyedLine> ReadKeyedLines(const std::string& bytes, Findings& findin
             findings.push_back({thisLine, "no \"=\": the readers skip this line"});
         }
     }
-    std::fclose(stream);
     return keyed;
 }
 
