@@ -1,7 +1,9 @@
 #include "CPageCheck.h"
+#include "kov/HexDigit.h"
 
 #include "CPageLinks.h"
 #include "CWholeFile.h"
+#include "kov/HexDigit.h"
 #include "kov/kovplatform.h"
 #include "set/CDiscProbe.h"
 #include "set/CPathMacros.h"
@@ -74,10 +76,10 @@ bool IsWholeNumber(const std::string& text) {
 std::string PercentDecoded(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 1])) != 0 &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2])) != 0) {
-            out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+        if (text[i] == '%' && i + 2 < text.size() && kov::HexDigitValue(text[i + 1]) >= 0 &&
+            kov::HexDigitValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(16 * kov::HexDigitValue(text[i + 1]) +
+                                            kov::HexDigitValue(text[i + 2])));
             i += 2;
         } else {
             out.push_back(text[i]);
