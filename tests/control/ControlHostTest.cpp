@@ -1,6 +1,7 @@
 // KOVDVD2.OCX as a host drives it: registered with kovreg, created by ProgID, a channel opened
 // in the host's window, its state saved and restored, closed, released and unregistered.
 #include "ControlHost.h"
+#include "framework/CModuleStateScope.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -178,6 +179,53 @@ TEST_F(ControlHostTest, GetStringIdOfAnUnregisteredClassGivesTheLookupsResult) {
     ASSERT_TRUE(FAILED(lookup));
     EXPECT_EQ(channel->GetStringID(progId), lookup);
     EXPECT_STREQ(progId, "untouched");
+}
+
+// A play command runs when the host pumps its queue, outside any IChannel call and with the
+// host's own module state current: its message still comes from the language library.
+TEST_F(ControlHostTest, APostedPlayCommandTakesItsMessageFromTheLanguageLibrary) {
+    struct Case {
+        const char* lang;
+        const char* text;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8",
+         "The video cannot be opened. Make sure that a DVD-Video disc is in the drive and try "
+         "again.",
+         "Playback Error"},
+        {"de_DE.UTF-8",
+         "Das Video kann nicht ge\xF6"
+         "ffnet werden. Pr\xFC"
+         "fen Sie, ob eine DVD-Video im "
+         "Laufwerk liegt, und versuchen Sie es erneut.",
+         "Fehler bei der Wiedergabe"},
+    };
+    CreateControl();
+    CreateHostWindow();
+    for (const Case& c : cases) {
+        setenv("LANG", c.lang, 1);
+        ASSERT_EQ(Open(), S_OK) << c.lang;
+        kov::ComPtr<FakePlayer> player(new FakePlayer(journal));
+        player->openMediaResult = E_FAIL;
+        ASSERT_EQ(channel->VideoInterface(static_cast<IHostVideoPlayer*>(player.Get())), S_OK);
+        const HWND pane = WebControlWindow();
+        ASSERT_NE(pane, nullptr);
+        kov::ClearRecordedMessageBoxes();
+        {
+            CModuleState hostState(GetModuleHandleA(nullptr));
+            AFX_MANAGE_STATE(&hostState);
+            kov::WebControlFollowLink(pane, "http://kov_playvideo?type=0;f=DVDVideo;title=2");
+            kov::PumpMessages();
+            EXPECT_EQ(AfxGetModuleState(), &hostState) << "the host's state is put back";
+        }
+        const auto boxes = kov::RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.lang;
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        EXPECT_EQ(boxes[0].owner, ChannelWindow());
+        channel->CloseChannel();
+    }
 }
 
 // The language library of the system's language, else the English one, else the message.
