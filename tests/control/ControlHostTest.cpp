@@ -3,6 +3,8 @@
 #include "ControlHost.h"
 #include "framework/CModuleStateScope.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +12,16 @@ namespace kovtest {
 namespace {
 
 using ControlHostTest = ControlHost;
+
+// Whether the process has that shared object loaded (it is not loaded by asking).
+bool IsLoaded(const std::string& unixPath) {
+    void* handle = dlopen(unixPath.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        return false;
+    }
+    dlclose(handle);
+    return true;
+}
 
 TEST_F(ControlHostTest, AHostOpensTheChannelAndLeavesTheRegistryAsItWas) {
     WriteNeighbours();
@@ -121,6 +133,33 @@ TEST_F(ControlHostTest, OnlyTheLow16BitsOfTheCoordinatesCount) {
         EXPECT_EQ(rect.bottom, c.expected.bottom) << std::hex << c.cy;
         channel->CloseChannel();
     }
+}
+
+// OpenChannel on an open channel replaces it: the first window goes, and closing leaves
+// nothing of either.
+TEST_F(ControlHostTest, OpeningAgainReplacesTheOpenChannel) {
+    const std::string german = std::string(KOV_MODULE_DIR) + "/kovlande.dll";
+    CreateControl();
+    CreateHostWindow();
+    const int before = kov::WindowCount();
+    setenv("LANG", "de_DE.UTF-8", 1);
+    ASSERT_EQ(Open(), S_OK);
+    const HWND first = ChannelWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(IsLoaded(german));
+    const int windowsOfAChannel = kov::WindowCount() - before;
+    setenv("LANG", "en_US.UTF-8", 1);
+    ASSERT_EQ(Open(10, 20, 100, 50), S_OK);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_FALSE(IsLoaded(german)) << "the first channel's library is let go";
+    EXPECT_EQ(kov::WindowCount() - before, windowsOfAChannel);
+    RECT rect{};
+    GetWindowRect(ChannelWindow(), &rect);
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(channel->CloseChannel(), S_FALSE);
+    EXPECT_EQ(kov::WindowCount(), before);
+    EXPECT_TRUE(WindowsAfterHost().empty());
 }
 
 TEST_F(ControlHostTest, StateBlocksAreReadAsFourLittleEndianBytes) {
