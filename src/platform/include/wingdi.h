@@ -151,3 +151,8 @@ constexpr int HOLLOW_BRUSH = NULL_BRUSH;
 // without width or height draws nothing. FALSE for a handle that is no window's context (a
 // printer's takes no ellipses).
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+
+// ---- Points in rectangles ----
+// Nonzero when the point lies in the rectangle: left and top edges inside, right and bottom
+// outside (so an empty or backwards rectangle holds no point); FALSE for a null rectangle.
+BOOL PtInRect(const RECT* rect, POINT point);
