@@ -77,6 +77,7 @@ void CKovdvd2Ctrl::Serialize(CArchive& ar) {
 
 void CKovdvd2Ctrl::OnDraw(CDC* dc, const CRect& bounds, const CRect& /*invalid*/) {
     dc->FillRect(&bounds, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    dc->Ellipse(&bounds);
 }
 
 void CKovdvd2Ctrl::DoPropExchange(CPropExchange* px) {

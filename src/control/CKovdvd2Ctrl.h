@@ -22,7 +22,7 @@ public:
 
     // Passes the archive to the channel window's, if there is one; writes nothing of its own.
     void Serialize(CArchive& ar) override;
-    // A white rectangle (the platform draws no ellipses, so the inscribed one is left out).
+    // A white rectangle with the ellipse inscribed in it, in the context's pen and brush.
     void OnDraw(CDC* dc, const CRect& bounds, const CRect& invalid) override;
     // Version 1.0 and no properties.
     void DoPropExchange(CPropExchange* px) override;

@@ -18,6 +18,8 @@
 
 #include <vector>
 
+#define KOV_DIB_MODULE_EXPORT __attribute__((visibility("default")))
+
 class CDC;
 
 class CDib {
@@ -45,6 +47,15 @@ public:
     // Where OnDraw draws, in the device context's coordinates; (0, 0, 0, 0) until Load or this.
     void SetDestRect(const RECT& rect) { m_rcDest = rect; }
     const RECT& GetDestRect() const { return m_rcDest; }
+
+    // The two rectangle members other programs of the installation reach through the control
+    // module, which carries them itself (CDibRect.cpp is built into it as well) and so exports
+    // them from its otherwise hidden inside.
+    // The destination rectangle itself, to read or to change in place.
+    KOV_DIB_MODULE_EXPORT RECT& GetRect();
+    // Nonzero when the point lies inside the destination rectangle (PtInRect: the right and
+    // bottom edges are outside).
+    KOV_DIB_MODULE_EXPORT BOOL HitTest(POINT point) const;
 
     // Draws the image into the destination rectangle with the flag pair above, limited to clip
     // when it is not null. TRUE when something was drawn; FALSE for an empty bitmap, an empty

@@ -37,6 +37,10 @@ public:
     int EndDoc() { return ::EndDoc(m_hDC); }
     // Window contexts: fills the rectangle with the brush (a stock brush as well).
     void FillRect(LPCRECT rect, HBRUSH brush) { ::FillRect(m_hDC, rect, brush); }
+    // Window contexts: the ellipse inscribed in the rectangle.
+    BOOL Ellipse(LPCRECT rect) {
+        return ::Ellipse(m_hDC, rect->left, rect->top, rect->right, rect->bottom);
+    }
 
     HDC m_hDC = nullptr;
 };

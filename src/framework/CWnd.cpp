@@ -1,5 +1,6 @@
 #include "framework/CWnd.h"
 #include "framework/CException.h"
+#include "framework/CModuleStateScope.h"
 
 #include <cstdio>
 #include <mutex>
@@ -74,6 +75,7 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
 
 void CWnd::Attach(HWND hWnd) {
     m_hWnd = hWnd;
+    m_pModuleState = AfxGetModuleState();
     std::lock_guard lock(mapMutex);
     permanentMap[hWnd] = this;
 }
@@ -108,6 +110,7 @@ LRESULT CWnd::WndProcThunk(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
     // An exception ends with the message that raised it; a failed WM_CREATE fails the creation.
     LRESULT result = 0;
     try {
+        AFX_MANAGE_STATE(wnd->m_pModuleState);
         result = wnd->WindowProc(message, wParam, lParam);
     } catch (CException* e) {
         e->Delete();
@@ -271,6 +274,7 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CWnd::OnControlEvent(UINT controlId, DISPID event, const CONTROLEVENTARG* args, UINT count) {
     try {
+        AFX_MANAGE_STATE(m_pModuleState != nullptr ? m_pModuleState : AfxGetModuleState());
         OnEvent(controlId, event, args, count);
     } catch (CException* e) {
         e->Delete();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/CCmdTarget.h"
+#include "framework/CModuleState.h"
 #include "olectl.h"
 #include "winpaint.h"
 #include "winuser.h"
@@ -127,6 +128,10 @@ private:
 
     WNDPROC m_pfnSuper = nullptr;
     IUnknown* m_pCtrlUnknown = nullptr;
+    // The module state current when the window was bound: made current again for each of its
+    // messages and control events, so that a component's window finds the component's
+    // resources whoever pumps the queue.
+    CModuleState* m_pModuleState = nullptr;
 
     friend LPCSTR AfxRegisterWndClass(UINT, HBRUSH);
 };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -92,6 +94,15 @@ TEST_F(InprocServer, FailuresOfCreation) {
         0x5D3E9AFF, 0x7C41, 0x4B2E, {0x9F, 0x10, 0x2A, 0x6B, 0x3C, 0x4D, 0x5E, 0x01}};
     constexpr char kHandMadeKey[] = "CLSID\\{5D3E9AFF-7C41-4B2E-9F10-2A6B3C4D5E01}";
     kovtest::TempPrefix::WriteFile(ServerFile("notalib.dll"), "just some text\n");
+    kovtest::TempPrefix::WriteFile(ServerFile("empty.dll"), "");
+    std::filesystem::create_directories(ServerFile("folder.dll"));
+    {
+        // The start of a real library: its header promises what the file no longer holds.
+        std::ifstream whole(ServerFile("testserver.dll"), std::ios::binary);
+        std::string start(512, '\0');
+        whole.read(start.data(), static_cast<std::streamsize>(start.size()));
+        kovtest::TempPrefix::WriteFile(ServerFile("cutshort.dll"), start);
+    }
     // Any object will do as an outer one.
     const kov::ComPtr<ITestThing> outerThing = Create(CLSID_TestThing);
 
@@ -115,8 +126,18 @@ TEST_F(InprocServer, FailuresOfCreation) {
          CLSCTX_INPROC_SERVER, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)},
         {"file that is no library", kHandMade, "M:\\notalib.dll", false, IID_ITestThing,
          CLSCTX_INPROC_SERVER, HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT)},
+        {"empty file", kHandMade, "M:\\empty.dll", false, IID_ITestThing, CLSCTX_INPROC_SERVER,
+         HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT)},
+        {"library cut short", kHandMade, "M:\\cutshort.dll", false, IID_ITestThing,
+         CLSCTX_INPROC_SERVER, HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT)},
+        {"folder", kHandMade, "M:\\folder.dll", false, IID_ITestThing, CLSCTX_INPROC_SERVER,
+         HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
         {"module without DllGetClassObject", kHandMade, "M:\\noentry.dll", false, IID_ITestThing,
          CLSCTX_INPROC_SERVER, CO_E_ERRORINDLL},
+        {"the same, named without its extension", kHandMade, "M:\\NoEntry", false, IID_ITestThing,
+         CLSCTX_INPROC_SERVER, CO_E_ERRORINDLL},
+        {"module whose start fails", kHandMade, "M:\\failstart.dll", false, IID_ITestThing,
+         CLSCTX_INPROC_SERVER, HRESULT_FROM_WIN32(ERROR_DLL_INIT_FAILED)},
         {"class the module does not serve", kHandMade, "M:\\testserver.dll", false, IID_ITestThing,
          CLSCTX_INPROC_SERVER, CLASS_E_CLASSNOTAVAILABLE},
         {"class object that refuses", CLSID_RefusingThing, nullptr, false, IID_ITestThing,
@@ -139,6 +160,9 @@ TEST_F(InprocServer, FailuresOfCreation) {
             << c.name;
         EXPECT_EQ(object, nullptr) << c.name;
     }
+    // A module that serves nothing is not kept.
+    EXPECT_FALSE(IsLoaded("noentry.dll"));
+    EXPECT_FALSE(IsLoaded("failstart.dll"));
     EXPECT_EQ(
         CoCreateInstance(CLSID_TestThing, nullptr, CLSCTX_INPROC_SERVER, IID_ITestThing, nullptr),
         E_INVALIDARG);

@@ -135,6 +135,15 @@ protected:
         }
         return nullptr;
     }
+    // The pane's web control: the window that was sent to a page.
+    HWND WebControlWindow() const {
+        for (HWND hWnd : WindowsAfterHost()) {
+            if (!kov::WebControlCalls(hWnd).empty()) {
+                return hWnd;
+            }
+        }
+        return nullptr;
+    }
     // The addresses the pane's web control was sent to.
     std::vector<std::string> Navigations() const {
         std::vector<std::string> out;

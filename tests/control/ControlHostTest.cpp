@@ -1,6 +1,9 @@
 // KOVDVD2.OCX as a host drives it: registered with kovreg, created by ProgID, a channel opened
 // in the host's window, its state saved and restored, closed, released and unregistered.
 #include "ControlHost.h"
+#include "framework/CModuleStateScope.h"
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,16 @@ namespace kovtest {
 namespace {
 
 using ControlHostTest = ControlHost;
+
+// Whether the process has that shared object loaded (it is not loaded by asking).
+bool IsLoaded(const std::string& unixPath) {
+    void* handle = dlopen(unixPath.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        return false;
+    }
+    dlclose(handle);
+    return true;
+}
 
 TEST_F(ControlHostTest, AHostOpensTheChannelAndLeavesTheRegistryAsItWas) {
     WriteNeighbours();
@@ -122,6 +135,33 @@ TEST_F(ControlHostTest, OnlyTheLow16BitsOfTheCoordinatesCount) {
     }
 }
 
+// OpenChannel on an open channel replaces it: the first window goes, and closing leaves
+// nothing of either.
+TEST_F(ControlHostTest, OpeningAgainReplacesTheOpenChannel) {
+    const std::string german = std::string(KOV_MODULE_DIR) + "/kovlande.dll";
+    CreateControl();
+    CreateHostWindow();
+    const int before = kov::WindowCount();
+    setenv("LANG", "de_DE.UTF-8", 1);
+    ASSERT_EQ(Open(), S_OK);
+    const HWND first = ChannelWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(IsLoaded(german));
+    const int windowsOfAChannel = kov::WindowCount() - before;
+    setenv("LANG", "en_US.UTF-8", 1);
+    ASSERT_EQ(Open(10, 20, 100, 50), S_OK);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_FALSE(IsLoaded(german)) << "the first channel's library is let go";
+    EXPECT_EQ(kov::WindowCount() - before, windowsOfAChannel);
+    RECT rect{};
+    GetWindowRect(ChannelWindow(), &rect);
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(channel->CloseChannel(), S_FALSE);
+    EXPECT_EQ(kov::WindowCount(), before);
+    EXPECT_TRUE(WindowsAfterHost().empty());
+}
+
 TEST_F(ControlHostTest, StateBlocksAreReadAsFourLittleEndianBytes) {
     struct Case {
         std::vector<unsigned char> block;
@@ -178,6 +218,53 @@ TEST_F(ControlHostTest, GetStringIdOfAnUnregisteredClassGivesTheLookupsResult) {
     ASSERT_TRUE(FAILED(lookup));
     EXPECT_EQ(channel->GetStringID(progId), lookup);
     EXPECT_STREQ(progId, "untouched");
+}
+
+// A play command runs when the host pumps its queue, outside any IChannel call and with the
+// host's own module state current: its message still comes from the language library.
+TEST_F(ControlHostTest, APostedPlayCommandTakesItsMessageFromTheLanguageLibrary) {
+    struct Case {
+        const char* lang;
+        const char* text;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8",
+         "The video cannot be opened. Make sure that a DVD-Video disc is in the drive and try "
+         "again.",
+         "Playback Error"},
+        {"de_DE.UTF-8",
+         "Das Video kann nicht ge\xF6"
+         "ffnet werden. Pr\xFC"
+         "fen Sie, ob eine DVD-Video im "
+         "Laufwerk liegt, und versuchen Sie es erneut.",
+         "Fehler bei der Wiedergabe"},
+    };
+    CreateControl();
+    CreateHostWindow();
+    for (const Case& c : cases) {
+        setenv("LANG", c.lang, 1);
+        ASSERT_EQ(Open(), S_OK) << c.lang;
+        kov::ComPtr<FakePlayer> player(new FakePlayer(journal));
+        player->openMediaResult = E_FAIL;
+        ASSERT_EQ(channel->VideoInterface(static_cast<IHostVideoPlayer*>(player.Get())), S_OK);
+        const HWND pane = WebControlWindow();
+        ASSERT_NE(pane, nullptr);
+        kov::ClearRecordedMessageBoxes();
+        {
+            CModuleState hostState(GetModuleHandleA(nullptr));
+            AFX_MANAGE_STATE(&hostState);
+            kov::WebControlFollowLink(pane, "http://kov_playvideo?type=0;f=DVDVideo;title=2");
+            kov::PumpMessages();
+            EXPECT_EQ(AfxGetModuleState(), &hostState) << "the host's state is put back";
+        }
+        const auto boxes = kov::RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.lang;
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        EXPECT_EQ(boxes[0].owner, ChannelWindow());
+        channel->CloseChannel();
+    }
 }
 
 // The language library of the system's language, else the English one, else the message.

@@ -74,10 +74,26 @@ TEST_F(ModuleExports, TheEntryPointsTablesAndSetMembersAreExported) {
                                    "CSet::GetMovieParam(",
                                    "CSet::IsService(",
                                    "typeinfo for CSet",
-                                   "vtable for CSet"};
+                                   "vtable for CSet",
+                                   "CDib::GetRect()",
+                                   "CDib::HitTest(POINT) const"};
     for (const char* prefix : members) {
         EXPECT_TRUE(AnyStartsWith(symbols, prefix)) << prefix;
     }
+}
+
+// The bitmap library keeps the rest of CDib: the module defines none of it.
+TEST_F(ModuleExports, OfCDibOnlyItsRectangleMembersAreTheModules) {
+    ASSERT_FALSE(symbols.empty());
+    const std::regex member("(^|[^A-Za-z0-9_])CDib(::|$)");
+    std::vector<std::string> carried;
+    for (const std::string& name : symbols) {
+        if (std::regex_search(name, member)) {
+            carried.push_back(name);
+        }
+    }
+    std::sort(carried.begin(), carried.end());
+    EXPECT_EQ(carried, (std::vector<std::string>{"CDib::GetRect()", "CDib::HitTest(POINT) const"}));
 }
 
 TEST_F(ModuleExports, TheClassesInsideTheModuleStayHidden) {

@@ -98,6 +98,45 @@ TEST_F(DibTest, AnEmptyBitmapDrawsNothingWhateverItIsAsked) {
     EXPECT_TRUE(kov::PaintedFills(hdc).empty());
 }
 
+TEST_F(DibTest, GetRectIsTheDestinationRectangleItself) {
+    CDib dib;
+    EXPECT_EQ(&dib.GetRect(), &dib.GetDestRect());
+    EXPECT_TRUE(SameRect(dib.GetRect(), RECT{0, 0, 0, 0}));
+    ASSERT_TRUE(dib.Load(
+        WriteOnC("p.bmp", kovtest::BmpBytes(4, 2, kovtest::Pattern), "C:\\p.bmp").c_str()));
+    EXPECT_TRUE(SameRect(dib.GetRect(), RECT{0, 0, 4, 2}));
+    // Moved through the reference, the image is drawn there.
+    dib.GetRect() = RECT{30, 40, 34, 42};
+    ASSERT_TRUE(dib.OnDraw(hdc, FALSE, FALSE));
+    EXPECT_TRUE(SameRect(Drawn().back().dest, RECT{30, 40, 34, 42}));
+}
+
+TEST_F(DibTest, HitTestFindsThePointsInsideTheDestinationRectangle) {
+    struct Case {
+        RECT dest;
+        POINT point;
+        BOOL inside;
+    };
+    const Case cases[] = {
+        {{10, 20, 30, 40}, {15, 25}, TRUE},
+        {{10, 20, 30, 40}, {10, 20}, TRUE},  // the top-left corner
+        {{10, 20, 30, 40}, {29, 39}, TRUE},  // the last pixel
+        {{10, 20, 30, 40}, {30, 25}, FALSE}, // the right edge
+        {{10, 20, 30, 40}, {15, 40}, FALSE}, // the bottom edge
+        {{10, 20, 30, 40}, {9, 25}, FALSE},
+        {{10, 20, 30, 40}, {15, 19}, FALSE},
+        {{-10, -10, 0, 0}, {-1, -10}, TRUE},
+        {{0, 0, 0, 0}, {0, 0}, FALSE},       // an empty rectangle holds nothing
+        {{30, 40, 10, 20}, {15, 25}, FALSE}, // nor does one given backwards
+    };
+    for (const Case& c : cases) {
+        CDib dib; // the image does not matter, only the rectangle
+        dib.SetDestRect(c.dest);
+        EXPECT_EQ(dib.HitTest(c.point) != FALSE, c.inside != FALSE)
+            << Describe(c.dest) << " " << c.point.x << "," << c.point.y;
+    }
+}
+
 TEST_F(DibTest, BmpFilesOfEachLayoutLoadWithTheirSizeAndPixels) {
     struct Case {
         const char* name;

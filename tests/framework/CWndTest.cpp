@@ -1,12 +1,14 @@
 // Windows bound to framework objects: message tables, creation, destruction, controls.
 #include "framework/CWnd.h"
 #include "exdisp.h"
+#include "framework/CModuleStateScope.h"
 #include "framework/COleException.h"
 #include "framework/CRect.h"
 #include "kov/kovwindows.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -31,12 +33,21 @@ public:
     void OnDoubleClick() { log.push_back("double"); }
     LRESULT OnThrow(WPARAM, LPARAM) { throw new COleException(E_FAIL); }
     LRESULT OnThrowStd(WPARAM, LPARAM) { throw std::runtime_error("x"); }
+    // Notes the module state it runs in; a nonzero wParam then raises an exception.
+    LRESULT OnNoteState(WPARAM raise, LPARAM) {
+        states.push_back(AfxGetModuleState());
+        if (raise != 0) {
+            throw new COleException(E_FAIL);
+        }
+        return 0;
+    }
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override {
         const BOOL result = CWnd::PreCreateWindow(cs);
         cs.style |= static_cast<LONG>(WS_CLIPCHILDREN);
         return result;
     }
     void OnEvent(UINT id, DISPID event, const CONTROLEVENTARG* args, UINT count) override {
+        states.push_back(AfxGetModuleState());
         log.push_back("event " + std::to_string(id) + " " + std::to_string(event) + " " +
                       (count > 0 && args[0].kind == CONTROLEVENTARG::Text ? args[0].text : ""));
         if (event == DISPID_NAVIGATECOMPLETE) {
@@ -46,11 +57,13 @@ public:
     void PostNcDestroy() override { log.push_back("gone"); }
 
     std::vector<std::string> log;
+    std::vector<CModuleState*> states;
     bool failCreate = false;
 };
 
 constexpr UINT WM_THROW = WM_USER + 1;
 constexpr UINT WM_THROW_STD = WM_USER + 2;
+constexpr UINT WM_NOTE_STATE = WM_USER + 3;
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CTestWnd, CWnd)
@@ -61,6 +74,7 @@ BEGIN_MESSAGE_MAP(CTestWnd, CWnd)
     ON_CONTROL(BN_DOUBLECLICKED, 1190, OnDoubleClick)
     ON_MESSAGE(WM_THROW, OnThrow)
     ON_MESSAGE(WM_THROW_STD, OnThrowStd)
+    ON_MESSAGE(WM_NOTE_STATE, OnNoteState)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -155,6 +169,51 @@ TEST_F(CWndTest, AControlIsCreatedAsTheObjectsWindowAndRaisesEventsToTheParent) 
     CWnd none;
     EXPECT_FALSE(none.CreateControl(other, nullptr, WS_CHILD, CRect(), &top, 1));
     EXPECT_EQ(none.GetSafeHwnd(), nullptr);
+}
+
+// A window made while a component's state is current handles its messages and its controls
+// events in that state, whoever sends or pumps them, and the caller's state comes back after.
+TEST_F(CWndTest, AWindowHandlesItsMessagesInTheModuleStateItWasMadeIn) {
+    CModuleState component(reinterpret_cast<HINSTANCE>(0x5A000));
+    CTestWnd child;
+    {
+        AFX_MANAGE_STATE(&component);
+        ASSERT_TRUE(child.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 1, 1), &top, 1));
+    }
+    CWnd control;
+    ASSERT_TRUE(control.CreateControl(CLSID_WebBrowser_V1, nullptr, WS_CHILD, CRect(0, 0, 1, 1),
+                                      &child, 1001));
+    IWebBrowserControl* web = nullptr;
+    ASSERT_EQ(control.GetControlUnknown()->QueryInterface(IID_IWebBrowserControl,
+                                                          reinterpret_cast<void**>(&web)),
+              S_OK);
+    struct Case {
+        const char* how;
+        std::function<void()> deliver;
+    };
+    const Case cases[] = {
+        {"sent", [&] { child.SendMessage(WM_NOTE_STATE); }},
+        {"posted and pumped",
+         [&] {
+             child.PostMessage(WM_NOTE_STATE);
+             kov::PumpMessages();
+         }},
+        {"raising an exception", [&] { child.SendMessage(WM_NOTE_STATE, 1); }},
+        {"a control's events",
+         [&] { web->Navigate("http://server/", nullptr, nullptr, nullptr, nullptr); }},
+    };
+    CModuleState host(nullptr);
+    AFX_MANAGE_STATE(&host);
+    for (const Case& c : cases) {
+        child.states.clear();
+        c.deliver();
+        ASSERT_FALSE(child.states.empty()) << c.how;
+        for (CModuleState* seen : child.states) {
+            EXPECT_EQ(seen, &component) << c.how;
+        }
+        EXPECT_EQ(AfxGetModuleState(), &host) << c.how;
+    }
+    web->Release();
 }
 
 TEST_F(CWndTest, FocusGoesToTheWindow) {

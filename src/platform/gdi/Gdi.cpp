@@ -140,3 +140,13 @@ BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
     *rect = RECT{left, top, right, bottom};
     return TRUE;
 }
+
+BOOL PtInRect(const RECT* rect, POINT point) {
+    if (rect == nullptr) {
+        return FALSE;
+    }
+    return point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
+                   point.y < rect->bottom
+               ? TRUE
+               : FALSE;
+}

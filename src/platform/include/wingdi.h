@@ -142,3 +142,17 @@ constexpr int WHITE_BRUSH = 0;
 constexpr int BLACK_BRUSH = 4;
 constexpr int NULL_BRUSH = 5;
 constexpr int HOLLOW_BRUSH = NULL_BRUSH;
+
+// ---- Ellipses on a window's device context ----
+// Draws the ellipse inscribed in the rectangle (left, top) to (right, bottom), right and bottom
+// excluded, as GDI does: its inside filled with the context's brush and its outline drawn with
+// the context's pen. A window's context keeps its defaults, the white brush and a black pen one
+// pixel wide (it takes no other selection). A rectangle given backwards is turned round; one
+// without width or height draws nothing. FALSE for a handle that is no window's context (a
+// printer's takes no ellipses).
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+
+// ---- Points in rectangles ----
+// Nonzero when the point lies in the rectangle: left and top edges inside, right and bottom
+// outside (so an empty or backwards rectangle holds no point); FALSE for a null rectangle.
+BOOL PtInRect(const RECT* rect, POINT point);

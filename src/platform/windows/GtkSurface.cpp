@@ -11,6 +11,12 @@ namespace kov::detail {
 
 namespace {
 
+// COLORREF is 0x00BBGGRR.
+void SetSourceColor(cairo_t* cr, COLORREF color) {
+    cairo_set_source_rgb(cr, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                         ((color >> 16) & 0xFF) / 255.0);
+}
+
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer hWnd) {
     PaintFromBackend(static_cast<HWND>(hWnd), cr);
     return FALSE; // the layout goes on drawing its children
@@ -122,10 +128,30 @@ void GtkSurface::Invalidate(HWND hWnd) {
 void GtkSurface::Fill(void* target, const RECT& rect, COLORREF color) {
     auto* cr = static_cast<cairo_t*>(target);
     cairo_save(cr);
-    cairo_set_source_rgb(cr, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
-                         ((color >> 16) & 0xFF) / 255.0);
+    SetSourceColor(cr, color);
     cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void GtkSurface::DrawEllipse(void* target, const RECT& rect, COLORREF pen, COLORREF fill) {
+    auto* cr = static_cast<cairo_t*>(target);
+    // The outline runs along the middle of the outermost pixels inside the rectangle; a
+    // rectangle one pixel across still gets a path cairo can scale.
+    const double width = std::max(rect.right - rect.left - 1.0, 0.5);
+    const double height = std::max(rect.bottom - rect.top - 1.0, 0.5);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, rect.left + 0.5 + width / 2, rect.top + 0.5 + height / 2);
+    cairo_scale(cr, width / 2, height / 2);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * G_PI);
+    cairo_restore(cr); // the pen is one pixel wide whatever the ellipse's shape
+    SetSourceColor(cr, fill);
+    cairo_fill_preserve(cr);
+    SetSourceColor(cr, pen);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
     cairo_restore(cr);
 }
 

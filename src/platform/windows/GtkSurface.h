@@ -28,6 +28,7 @@ public:
     void Focus(HWND hWnd) override;
     void Invalidate(HWND hWnd) override;
     void Fill(void* target, const RECT& rect, COLORREF color) override;
+    void DrawEllipse(void* target, const RECT& rect, COLORREF pen, COLORREF fill) override;
     void DrawBitmap(void* target, const PaintedBitmap& bitmap) override;
     void MessagePosted() override;
     bool RunPendingEvents() override;

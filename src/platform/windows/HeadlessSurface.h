@@ -18,6 +18,7 @@ public:
     void Focus(HWND) override {}
     void Invalidate(HWND) override {}
     void Fill(void*, const RECT&, COLORREF) override {}
+    void DrawEllipse(void*, const RECT&, COLORREF, COLORREF) override {}
     void DrawBitmap(void*, const PaintedBitmap&) override {}
     void MessagePosted() override {}
     bool RunPendingEvents() override { return false; }

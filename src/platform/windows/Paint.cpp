@@ -5,6 +5,7 @@
 #include "winpaint.h"
 #include "winuser.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,7 @@ struct WindowDC {
     void* target; // native drawing target while the backend paints, else null
     std::vector<kov::PaintedFill> fills;
     std::vector<kov::PaintedBitmap> bitmaps;
+    std::vector<kov::PaintedEllipse> ellipses;
 };
 
 struct PaintState {
@@ -47,7 +49,7 @@ HDC NewDC(HWND hWnd, void* target) {
     std::lock_guard lock(s.mutex);
     const DWORD value = s.nextDC;
     s.nextDC += 2;
-    s.dcs[value] = WindowDC{hWnd, target, {}, {}};
+    s.dcs[value] = WindowDC{hWnd, target, {}, {}, {}};
     return ToHandle<HDC>(value);
 }
 
@@ -125,6 +127,32 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
         kov::detail::CurrentSurface()->Fill(target, *rect, color);
     }
     return 1;
+}
+
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    // A window's context never changes its pen and brush.
+    constexpr COLORREF kDefaultPen = RGB(0, 0, 0);
+    constexpr COLORREF kDefaultBrush = RGB(255, 255, 255);
+    const RECT box{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                   std::max(top, bottom)};
+    void* target = nullptr;
+    {
+        PaintState& s = State();
+        std::lock_guard lock(s.mutex);
+        auto dc = s.dcs.find(ToValue(hdc));
+        if (dc == s.dcs.end()) {
+            return FALSE;
+        }
+        if (box.right == box.left || box.bottom == box.top) {
+            return TRUE;
+        }
+        target = dc->second.target;
+        dc->second.ellipses.push_back(kov::PaintedEllipse{box, kDefaultPen, kDefaultBrush});
+    }
+    if (target != nullptr) {
+        kov::detail::CurrentSurface()->DrawEllipse(target, box, kDefaultPen, kDefaultBrush);
+    }
+    return TRUE;
 }
 
 HDC GetDC(HWND hWnd) {
@@ -210,9 +238,16 @@ LRESULT DefWindowProcA(HWND hWnd, UINT message, WPARAM wParam, LPARAM) {
     }
 }
 
-// ---- Bitmaps on window device contexts (StretchDIBits, windows/Bitmaps.cpp) ----
+// ---- Recorded drawing, and bitmaps on window device contexts (StretchDIBits, Bitmaps.cpp) ----
 
 namespace kov {
+
+std::vector<PaintedEllipse> PaintedEllipses(HDC hdc) {
+    PaintState& s = State();
+    std::lock_guard lock(s.mutex);
+    auto it = s.dcs.find(ToValue(hdc));
+    return it != s.dcs.end() ? it->second.ellipses : std::vector<PaintedEllipse>{};
+}
 
 std::vector<PaintedBitmap> PaintedBitmaps(HDC hdc) {
     PaintState& s = State();

@@ -23,6 +23,9 @@ public:
     virtual void Invalidate(HWND hWnd) = 0;
     // Paints a rectangle on the native drawing target of a device context (null: none).
     virtual void Fill(void* target, const RECT& rect, COLORREF color) = 0;
+    // Paints the ellipse inscribed in the rectangle (right and bottom excluded) on a native
+    // target: its inside in fill, its outline one pixel wide in pen.
+    virtual void DrawEllipse(void* target, const RECT& rect, COLORREF pen, COLORREF fill) = 0;
     // Paints a bitmap's pixels, scaled to its destination rectangle, on a native target.
     virtual void DrawBitmap(void* target, const PaintedBitmap& bitmap) = 0;
     // A message was posted to the queue of the calling thread, or of another one.

@@ -96,3 +96,18 @@ namespace kov {
 int AdvanceTimers(unsigned milliseconds);
 
 } // namespace kov
+
+// ---- Ellipses drawn on window device contexts ----
+namespace kov {
+
+// One Ellipse on a window's device context: its bounding rectangle (turned round when given
+// backwards), the colour of its outline and of its inside.
+struct PaintedEllipse {
+    RECT rect;
+    COLORREF pen;
+    COLORREF fill;
+};
+// The ellipses drawn on a device context since GetDC or BeginPaint.
+std::vector<PaintedEllipse> PaintedEllipses(HDC hdc);
+
+} // namespace kov
