@@ -2,16 +2,29 @@
 
 #include "control/CKovdvd2Ctrl.h"
 #include "control/Kovdvd2Ids.h"
-#include "framework/AfxOleRegistration.h"
 
 CKovdvd2CtrlFactory::CKovdvd2CtrlFactory()
-    : COleObjectFactory(CLSID_Kovdvd2, RUNTIME_CLASS(CKovdvd2Ctrl), FALSE, kKovdvd2CtrlProgId) {}
+    : COleControlFactory(CLSID_Kovdvd2, RUNTIME_CLASS(CKovdvd2Ctrl), FALSE, kKovdvd2CtrlProgId) {}
 
-BOOL CKovdvd2CtrlFactory::UpdateRegistry(BOOL bRegister) {
-    if (!bRegister) {
-        return AfxOleUnregisterClass(GetClassID(), GetProgID());
+UINT CKovdvd2CtrlFactory::GetUserTypeNameID() const {
+    return IDS_KOVDVD2;
+}
+
+DWORD CKovdvd2CtrlFactory::GetMiscStatus() const {
+    return kKovdvd2MiscStatus;
+}
+
+UINT CKovdvd2CtrlFactory::GetToolboxBitmapID() const {
+    return IDB_KOVDVD2;
+}
+
+REFGUID CKovdvd2CtrlFactory::GetTypeLibID() const {
+    return LIBID_KOVDVD2Lib;
+}
+
+const std::vector<CLSID>& CKovdvd2CtrlFactory::GetPropPageIDs() {
+    if (m_propPageIds.empty()) {
+        m_propPageIds.push_back(CLSID_Kovdvd2PropPage);
     }
-    return AfxOleRegisterControlClass(AfxGetInstanceHandle(), GetClassID(), GetProgID(),
-                                      IDS_KOVDVD2, IDB_KOVDVD2, afxRegApartmentThreading,
-                                      kKovdvd2MiscStatus, LIBID_KOVDVD2Lib, 1, 0);
+    return m_propPageIds;
 }

@@ -1,12 +1,22 @@
-// The control's class object: it makes CKovdvd2Ctrl objects and writes or removes the control's
-// registration.
+// The control's class object: it makes CKovdvd2Ctrl objects and gives the control's
+// class-level answers, which its registration writes.
 #pragma once
 
-#include "framework/COleObjectFactory.h"
+#include "framework/COleControlFactory.h"
 
-class CKovdvd2CtrlFactory : public COleObjectFactory {
+#include <vector>
+
+class CKovdvd2CtrlFactory : public COleControlFactory {
 public:
     CKovdvd2CtrlFactory();
 
-    BOOL UpdateRegistry(BOOL bRegister) override;
+    UINT GetUserTypeNameID() const override;
+    DWORD GetMiscStatus() const override;
+    UINT GetToolboxBitmapID() const override;
+    REFGUID GetTypeLibID() const override;
+    // The property page alone; the list is made on the first question and kept.
+    const std::vector<CLSID>& GetPropPageIDs() override;
+
+private:
+    std::vector<CLSID> m_propPageIds;
 };

@@ -9,9 +9,13 @@ CKovdvd2PropPageFactory::CKovdvd2PropPageFactory()
     : COleObjectFactory(CLSID_Kovdvd2PropPage, &CKovdvd2PropPage::Create, FALSE,
                         kKovdvd2PropPageProgId) {}
 
+UINT CKovdvd2PropPageFactory::GetUserTypeNameID() const {
+    return IDS_KOVDVD2_PPG;
+}
+
 BOOL CKovdvd2PropPageFactory::UpdateRegistry(BOOL bRegister) {
     if (!bRegister) {
         return AfxOleUnregisterClass(GetClassID(), nullptr);
     }
-    return AfxOleRegisterPropertyPageClass(AfxGetInstanceHandle(), GetClassID(), IDS_KOVDVD2_PPG);
+    return AfxOleRegisterPropertyPageClass(GetModuleInstance(), GetClassID(), GetUserTypeNameID());
 }

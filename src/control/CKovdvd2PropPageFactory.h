@@ -1,5 +1,5 @@
 // The property page's class object: it makes CKovdvd2PropPage objects and writes or removes the
-// page's registration, which has no ProgID.
+// page's registration, which has its type name and no ProgID.
 #pragma once
 
 #include "framework/COleObjectFactory.h"
@@ -8,5 +8,6 @@ class CKovdvd2PropPageFactory : public COleObjectFactory {
 public:
     CKovdvd2PropPageFactory();
 
+    UINT GetUserTypeNameID() const override;
     BOOL UpdateRegistry(BOOL bRegister) override;
 };

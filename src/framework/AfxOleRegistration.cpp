@@ -1,6 +1,7 @@
 #include "framework/AfxOleRegistration.h"
 
 #include "combaseapi.h"
+#include "framework/AfxFrameworkStrings.h"
 #include "framework/AfxLoadString.h"
 #include "oleauto.h"
 #include "winbase.h"
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace {
+
+constexpr DWORD kMenuString = 0;        // a plain menu item
+constexpr DWORD kOnContainerMenu = 0x2; // the container lists the verb in its menu
 
 // One value to write: the key below HKEY_CLASSES_ROOT, the value name (null: the default) and
 // its text. A key without values is written with name and text null.
@@ -115,6 +119,10 @@ void AddProgIdValues(std::vector<ClassesValue>* values, const std::string& class
 
 } // namespace
 
+AfxControlVerb AfxPropertiesVerb() {
+    return {0, AfxLoadFrameworkString(AFX_IDS_PROPERTIES_VERB), kMenuString, kOnContainerMenu};
+}
+
 BOOL AfxOleRegisterControlClass(HINSTANCE instance, REFCLSID clsid, LPCSTR progId, UINT idTypeName,
                                 UINT idBitmap, int nRegFlags, DWORD dwMiscStatus, REFGUID tlid,
                                 WORD wVerMajor, WORD wVerMinor) {
@@ -140,8 +148,10 @@ BOOL AfxOleRegisterControlClass(HINSTANCE instance, REFCLSID clsid, LPCSTR progI
     if ((nRegFlags & afxRegInsertable) != 0) {
         values.push_back({classKey + "\\Insertable", nullptr, {}, true});
     }
-    // The one verb the framework's controls answer: show the property pages.
-    values.push_back({classKey + "\\Verb\\0", nullptr, "&Properties,0,2"});
+    const AfxControlVerb verb = AfxPropertiesVerb();
+    values.push_back(
+        {classKey + "\\Verb\\" + std::to_string(verb.number), nullptr,
+         verb.name + "," + std::to_string(verb.menuFlags) + "," + std::to_string(verb.attributes)});
     return WriteClass(clsid, progId, values);
 }
 

@@ -6,16 +6,30 @@
 #include "unknwn.h"
 #include "windef.h"
 
+#include <string>
+
 // Flags of a class registration.
 constexpr int afxRegDefault = 0;
 constexpr int afxRegInsertable = 0x1;         // also writes Insertable
 constexpr int afxRegApartmentThreading = 0x2; // ThreadingModel Apartment
 constexpr int afxRegFreeThreading = 0x4;      // ThreadingModel Free (Both with apartment)
 
+// A verb of a control, as its class answers it and its registration writes it: the value
+// Verb\<number> = "<name>,<menu flags>,<attributes>".
+struct AfxControlVerb {
+    LONG number;
+    std::string name; // menu text, & before the access key
+    DWORD menuFlags;
+    DWORD attributes;
+};
+// The one verb of the framework's controls: show the property pages, named by the framework's
+// string AFX_IDS_PROPERTIES_VERB, offered on the container's menu.
+AfxControlVerb AfxPropertiesVerb();
+
 // Writes CLSID\{clsid} (default: the type name; ProgID; InprocServer32 with the module's path
 // and its ThreadingModel; ToolboxBitmap32 "<path>, <bitmap id>"; MiscStatus "0" with
 // MiscStatus\1 the status bits in decimal; TypeLib; Version "major.minor"; Control; Insertable
-// if asked; Verb\0, the Properties verb) and <ProgID> (default: the type name; CLSID). FALSE
+// if asked; Verb\0, AfxPropertiesVerb()) and <ProgID> (default: the type name; CLSID). FALSE
 // when the type name string is missing, the module has no path or a key cannot be written; what
 // was written is removed again then.
 BOOL AfxOleRegisterControlClass(HINSTANCE instance, REFCLSID clsid, LPCSTR progId, UINT idTypeName,

@@ -1,6 +1,7 @@
 #include "framework/COleObjectFactory.h"
 
 #include "combaseapi.h"
+#include "framework/AfxLoadString.h"
 #include "framework/AfxOleRegistration.h"
 #include "framework/CModuleStateScope.h"
 
@@ -22,12 +23,22 @@ COleObjectFactory::~COleObjectFactory() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
+std::string COleObjectFactory::GetUserTypeName() const {
+    if (GetUserTypeNameID() == 0) {
+        return m_progId;
+    }
+    // The resources of the class object's own module, whoever asks.
+    AFX_MANAGE_STATE(m_module);
+    return AfxLoadString(GetUserTypeNameID());
+}
+
 BOOL COleObjectFactory::UpdateRegistry(BOOL bRegister) {
     if (!bRegister) {
         return AfxOleUnregisterClass(m_clsid, GetProgID());
     }
-    return AfxOleRegisterServerClass(m_module->m_hCurrentInstanceHandle, m_clsid, GetProgID(),
-                                     GetProgID(), afxRegApartmentThreading);
+    const std::string typeName = GetUserTypeName();
+    return AfxOleRegisterServerClass(GetModuleInstance(), m_clsid, GetProgID(), typeName.c_str(),
+                                     afxRegApartmentThreading);
 }
 
 BOOL COleObjectFactory::UpdateRegistryAll(BOOL bRegister) {

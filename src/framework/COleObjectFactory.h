@@ -39,8 +39,14 @@ public:
     LPCSTR GetProgID() const { return m_progId.empty() ? nullptr : m_progId.c_str(); }
     BOOL IsMultiInstance() const { return m_bMultiInstance; }
 
+    // The string resource of the class's user type name; the base: 0, none.
+    virtual UINT GetUserTypeNameID() const { return 0; }
+    // That string from the current resource module of the class object's module (empty when
+    // it has none), or the ProgID for a class without one.
+    std::string GetUserTypeName() const;
+
     // Writes (TRUE) or removes (FALSE) the class's registration. The base registers an
-    // in-process server under its ProgID as type name; controls and pages override it.
+    // in-process server under its user type name; controls and pages override it.
     virtual BOOL UpdateRegistry(BOOL bRegister);
     // UpdateRegistry on each class object of the current module, in order; stops at the first
     // one that fails and returns FALSE then.
@@ -55,6 +61,8 @@ public:
     HRESULT LockServer(BOOL fLock) override;
 
 protected:
+    // The module the class object belongs to, whose file the registration names.
+    HINSTANCE GetModuleInstance() const { return m_module->m_hCurrentInstanceHandle; }
     // A new object of the class, without a reference; null when none can be made.
     virtual CComUnknown* OnCreateObject();
 

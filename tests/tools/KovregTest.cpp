@@ -271,4 +271,58 @@ TEST_F(Kovreg, RegistrationFailures) {
     }
 }
 
+TEST_F(Kovreg, FailedRegistrationsSayWhatTheRegistryIsLeftWith) {
+    const std::string ocx = fs::path(KOV_OCX_PATH).filename().string();
+    ASSERT_TRUE(kov::MapDrive('m', fs::path(KOV_OCX_PATH).parent_path().string()));
+    const std::string registryFile = prefix.Prefix() + "/system.reg";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string registryBefore; // "" keeps the prefix's own
+        bool classFails;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"nothing to unregister",
+         {"unregister", KOV_OCX_PATH},
+         "",
+         false,
+         "DllUnregisterServer of M:\\" + ocx +
+             " failed: 0x80040200: its type library could not be unregistered (is the module "
+             "registered?), so its classes were left registered\n"},
+        {"a registry file that is no registry",
+         {"register", "M:\\" + ocx},
+         "not a registry file\n",
+         false,
+         "DllRegisterServer of M:\\" + ocx +
+             " failed: 0x80040200: its type library could not be registered, so none of its "
+             "classes was registered\n"},
+        {"a class that cannot be registered",
+         {"register", TEST_SERVER},
+         "",
+         true,
+         " failed: 0x80040201: one of its classes could not be registered; its type library "
+         "stays registered\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.registryBefore.empty()) {
+            kovtest::TempPrefix::WriteFile(registryFile, c.registryBefore);
+        }
+        const std::string before = ReadFile(registryFile);
+        if (c.classFails) {
+            setenv("KOVTEST_REGISTER_FAILS", "1", 1);
+        }
+        const ProgramResult result = Run(c.args);
+        unsetenv("KOVTEST_REGISTER_FAILS");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        const std::string line = "kovreg: ";
+        ASSERT_EQ(result.err.rfind(line, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFile(registryFile), before);
+        std::filesystem::remove(registryFile);
+    }
+}
+
 } // namespace

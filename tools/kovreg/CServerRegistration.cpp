@@ -1,6 +1,7 @@
 #include "CServerRegistration.h"
 
 #include "kov/kovplatform.h"
+#include "oleauto.h"
 #include "winbase.h"
 
 #include <cstdio>
@@ -19,7 +20,33 @@ std::string Hex(unsigned long value) {
     return text;
 }
 
+bool IsRegistering(const char* exportName) {
+    return std::string(exportName) == "DllRegisterServer";
+}
+
 } // namespace
+
+std::string CServerRegistration::FailureMeaning(const char* exportName, HRESULT result) {
+    const bool registering = IsRegistering(exportName);
+    switch (result) {
+    case SELFREG_E_TYPELIB:
+        return registering ? "its type library could not be registered, so none of its classes "
+                             "was registered"
+                           : "its type library could not be unregistered (is the module "
+                             "registered?), so its classes were left registered";
+    case SELFREG_E_CLASS:
+        return registering ? "one of its classes could not be registered; its type library "
+                             "stays registered"
+                           : "one of its classes could not be removed; its type library is no "
+                             "longer registered";
+    case TYPE_E_REGISTRYACCESS:
+        return "the registration of its type library could not be read or written";
+    case E_OUTOFMEMORY:
+        return "out of memory";
+    default:
+        return {};
+    }
+}
 
 std::string CServerRegistration::ModuleDosPath(const std::string& module, std::string* error) {
     if (IsDosPath(module)) {
@@ -55,6 +82,10 @@ bool CServerRegistration::Call(const std::string& dosPath, const char* exportNam
     if (FAILED(result)) {
         *error = std::string(exportName) + " of " + dosPath +
                  " failed: " + Hex(static_cast<unsigned long>(static_cast<ULONG>(result)));
+        const std::string meaning = FailureMeaning(exportName, result);
+        if (!meaning.empty()) {
+            *error += ": " + meaning;
+        }
         return false;
     }
     return true;

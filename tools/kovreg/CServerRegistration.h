@@ -2,6 +2,8 @@
 // its DllRegisterServer or DllUnregisterServer.
 #pragma once
 
+#include "windef.h"
+
 #include <string>
 
 class CServerRegistration {
@@ -11,6 +13,11 @@ public:
     static std::string ModuleDosPath(const std::string& module, std::string* error);
 
     // Calls the export; false with the message in *error when the module cannot be loaded,
-    // lacks the export or the export fails (its HRESULT in hexadecimal).
+    // lacks the export or the export fails (its HRESULT in hexadecimal, and what it means
+    // when it is one a registration gives).
     static bool Call(const std::string& dosPath, const char* exportName, std::string* error);
+
+    // What a failed DllRegisterServer or DllUnregisterServer means for the registry, in words;
+    // empty for a result without a known meaning.
+    static std::string FailureMeaning(const char* exportName, HRESULT result);
 };

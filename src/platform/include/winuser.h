@@ -270,3 +270,32 @@ using HCURSOR = HCURSOR__*;
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+
+// ---- Resources other than strings (kov/kovresources.h) ----
+
+KOV_DECLARE_HANDLE(HRSRC);
+using HGLOBAL = void*;
+
+// A resource name or type given by number: the number in the pointer's low 16 bits.
+#define MAKEINTRESOURCEA(id)                                                                       \
+    (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))))
+#define IS_INTRESOURCE(name) ((reinterpret_cast<ULONG_PTR>(name) >> 16) == 0)
+#define RT_BITMAP MAKEINTRESOURCEA(2)
+#define RT_DIALOG MAKEINTRESOURCEA(5)
+
+constexpr LONG ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+
+// The resource of that name and type in the module (null: the program); names and types given
+// as strings compare without regard to case. Null with ERROR_MOD_NOT_FOUND (no module),
+// ERROR_RESOURCE_NAME_NOT_FOUND (none of that name and type, or a name no resource can have).
+// The handle stays valid while the module is loaded.
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+// The resource's bytes, for LockResource; they live as long as the module. Null for a null
+// resource.
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+// The first byte of a loaded resource.
+LPVOID LockResource(HGLOBAL loaded);
+// The resource's size in bytes; 0 for a null resource.
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+// A resource needs no freeing: FALSE, as on Windows, which ignores it.
+BOOL FreeResource(HGLOBAL loaded);

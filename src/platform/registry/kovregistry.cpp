@@ -5,6 +5,7 @@
 #include "platform/registry/RegFileFormat.h"
 #include "platform/registry/RegistryHandles.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/registry/RegistryWriteDenials.h"
 
 #include <fstream>
 #include <sstream>
@@ -48,6 +49,16 @@ namespace kov {
 void ResetRegistryState() {
     RegistryHandles::Instance().Clear();
     RegistryStore::ResetSystem();
+    RegistryWriteDenials::Instance().Clear();
+}
+
+bool DenyRegistryWrites(const std::string& keyPath) {
+    std::optional<KeyPath> path = RegistryPath::Parse(keyPath);
+    if (!path) {
+        return false;
+    }
+    RegistryWriteDenials::Instance().Add(std::move(*path));
+    return true;
 }
 
 LONG ImportRegFile(const std::string& path, std::string* error) {

@@ -2,6 +2,7 @@
 
 #include "platform/registry/RegistryHandles.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/registry/RegistryWriteDenials.h"
 
 #include <cstring>
 #include <iterator>
@@ -57,6 +58,27 @@ KeyPath Concat(const KeyPath& base, const KeyPath& rest) {
     KeyPath path = base;
     path.insert(path.end(), rest.begin(), rest.end());
     return path;
+}
+
+// The rights that change a key, which a read-only key does not grant.
+constexpr REGSAM kChangeRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE;
+
+bool IsReadOnly(const KeyPath& path) {
+    return kov::RegistryWriteDenials::Instance().Covers(path);
+}
+
+// Whether removing the key at path, or emptying it, would change a read-only key: the key
+// itself or an existing one below it.
+bool RemovalTouchesReadOnlyKey(const RegistryKey& top, const KeyPath& path) {
+    if (IsReadOnly(path)) {
+        return true;
+    }
+    for (const KeyPath& denied : kov::RegistryWriteDenials::Instance().DeniedBelow(path)) {
+        if (FindPath(top, denied) != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The key an opened handle names. A predefined key always exists (an alias such as
@@ -151,6 +173,9 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD /*options*/, REGSAM access, PH
             return found;
         }
     }
+    if ((opened.access & kChangeRights) != 0 && IsReadOnly(opened.path)) {
+        return ERROR_ACCESS_DENIED;
+    }
     *result = kov::RegistryHandles::Instance().Add(std::move(opened));
     return ERROR_SUCCESS;
 }
@@ -203,6 +228,12 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*cls*/,
     if (!rest || base->path.size() + rest->size() > kov::kMaxKeyDepth) {
         return ERROR_INVALID_PARAMETER;
     }
+    const KeyPath fullPath = Concat(base->path, *rest);
+    const REGSAM granted = EffectiveAccess(access);
+    const bool readOnly = IsReadOnly(fullPath);
+    if (readOnly && (granted & kChangeRights) != 0) {
+        return ERROR_ACCESS_DENIED;
+    }
     bool createdAny = false;
     const LONG changed = RegistryStore::System()->Modify([&](RegistryKey& top, bool& changedTree) {
         const bool baseExisted = FindPath(top, base->path) != nullptr;
@@ -210,7 +241,8 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*cls*/,
         if (parent == nullptr) {
             return ERROR_KEY_DELETED;
         }
-        if (FindPath(*parent, *rest) == nullptr && !Allows(*base, KEY_CREATE_SUB_KEY)) {
+        const bool missing = FindPath(*parent, *rest) == nullptr;
+        if (missing && (readOnly || !Allows(*base, KEY_CREATE_SUB_KEY))) {
             return ERROR_ACCESS_DENIED;
         }
         for (const std::string& name : *rest) {
@@ -228,7 +260,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*cls*/,
         *disposition = createdAny ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     }
     *result = kov::RegistryHandles::Instance().Add(
-        OpenKey{Concat(base->path, *rest), EffectiveAccess(access), base->isRoot && rest->empty()});
+        OpenKey{fullPath, granted, base->isRoot && rest->empty()});
     return ERROR_SUCCESS;
 }
 
@@ -243,7 +275,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD /*reserved*/, DWORD type, const
         cbData > kov::kMaxValueSize) {
         return ERROR_INVALID_PARAMETER;
     }
-    if (!Allows(*opened, KEY_SET_VALUE)) {
+    if (!Allows(*opened, KEY_SET_VALUE) || IsReadOnly(opened->path)) {
         return ERROR_ACCESS_DENIED;
     }
     std::vector<BYTE> bytes(data, data + cbData);
@@ -264,7 +296,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name) {
     if (!opened) {
         return ERROR_INVALID_HANDLE;
     }
-    if (!Allows(*opened, KEY_SET_VALUE)) {
+    if (!Allows(*opened, KEY_SET_VALUE) || IsReadOnly(opened->path)) {
         return ERROR_ACCESS_DENIED;
     }
     return RegistryStore::System()->Modify([&](RegistryKey& top, bool& changed) {
@@ -296,15 +328,25 @@ LONG RegDeleteTreeA(HKEY key, LPCSTR subKey) {
             return opened->isRoot ? (rest->empty() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND)
                                   : ERROR_KEY_DELETED;
         }
+        const KeyPath target = Concat(opened->path, *rest);
         if (rest->empty()) {
+            if (RemovalTouchesReadOnlyKey(top, target)) {
+                return ERROR_ACCESS_DENIED;
+            }
             changed = !k->Values().empty() || k->SubKeyCount() > 0;
             k->Clear();
             return ERROR_SUCCESS;
         }
         const KeyPath parentPath(rest->begin(), rest->end() - 1);
         RegistryKey* parent = FindPath(*k, parentPath);
-        changed = parent != nullptr && parent->DeleteSubKey(rest->back());
-        return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        if (parent == nullptr || parent->FindSubKey(rest->back()) == nullptr) {
+            return ERROR_FILE_NOT_FOUND;
+        }
+        if (RemovalTouchesReadOnlyKey(top, target)) {
+            return ERROR_ACCESS_DENIED;
+        }
+        changed = parent->DeleteSubKey(rest->back());
+        return ERROR_SUCCESS;
     });
 }
 

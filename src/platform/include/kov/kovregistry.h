@@ -23,4 +23,12 @@ LONG ImportRegFile(const std::string& path, std::string* error = nullptr);
 // key that does not exist, ERROR_REGISTRY_IO_FAILED when the file cannot be written.
 LONG ExportRegFile(const std::string& path, const std::string& rootKeyPath);
 
+// Makes the key `keyPath` ("HKEY_CLASSES_ROOT\CLSID\{...}") and every key below it read-only
+// for this process, as a key whose security grants it only reading: creating such a key,
+// opening one with a right to change it, setting or deleting its values, deleting it, and
+// (while it exists) deleting a key above it give ERROR_ACCESS_DENIED and change nothing. The key
+// need not exist. Reading is not affected, nor is ImportRegFile. For tests of what a refused write
+// leaves behind; ResetRegistryState() lifts every denial. False for a path that names no key.
+bool DenyRegistryWrites(const std::string& keyPath);
+
 } // namespace kov
