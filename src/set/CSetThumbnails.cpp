@@ -13,7 +13,6 @@
 #include <string_view>
 #include <utility>
 
-size_t benchmark_sink;
 namespace {
 
 // The value of a line whose key and "=" take its first `keyLength` characters, unscrambled and
