@@ -9,6 +9,7 @@
 #include "set/CSetFileImage.h"
 #include "set/CSetFileKey.h"
 #include "set/CSetFileLines.h"
+#include "set/CThumbnailKeys.h"
 #include "set/SetFileKey.h"
 
 #include <cstddef>
@@ -56,6 +57,41 @@ void CompareLookup(const CSetFileImage& image, const std::vector<std::string>& l
     }
 }
 
+// The lines the thumbnail readers take for an entry's fields or the count, against the reference's
+// lines whose key is one of them.
+void CompareThumbnailKeys(const CSetFileImage& image, const std::vector<std::string>& lines,
+                          int entry) {
+    static constexpr const char* kNames[] = {"name_", "label_", "html_", "banner_", "ver_"};
+    std::vector<std::size_t> expected;
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        std::string key;
+        std::string value;
+        if (!reference::Split(lines[at], key, value)) {
+            continue;
+        }
+        for (const char* name : kNames) {
+            if (key == name + std::to_string(entry) || key == "n") {
+                expected.push_back(at);
+                break;
+            }
+        }
+    }
+    const CThumbnailKeys keys(entry);
+    CSetFileLines found(image);
+    SetFileLine line{};
+    std::size_t count = 0;
+    for (CThumbnailKeys::Field field;
+         (field = keys.FindNext(found, image, line)) != CThumbnailKeys::kNoField;) {
+        Expect(count < expected.size());
+        const std::string& text = lines[expected[count++]];
+        Expect(CSetFileLines::Text(image, line) == text);
+        const std::string key = text.substr(0, keys.KeyLength(field) - 1);
+        Expect(field == CThumbnailKeys::kCount ? key == "n"
+                                               : key == kNames[field] + std::to_string(entry));
+    }
+    Expect(count == expected.size());
+}
+
 // The keys of the file's first lines, and a few that no line or some line may hold.
 std::vector<std::string> KeysToLookUp(const std::vector<std::string>& lines) {
     std::vector<std::string> keys = {"n", "name", "ver_0", "", "[s]", std::string(259, 'k')};
@@ -96,6 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CompareLines(image, lines);
     for (const std::string& key : KeysToLookUp(lines)) {
         CompareLookup(image, lines, key);
+    }
+    for (const int entry : {0, 1, 12, -1, 2147483647, -2147483647 - 1}) {
+        CompareThumbnailKeys(image, lines, entry);
     }
     ReadPlainLines(data, size);
     CSetCheck::Run(bytes, "C:\\Inst\\", "d:");

@@ -205,6 +205,20 @@ void BM_GetAllThumbnails(benchmark::State& state) {
         });
 }
 
+// Makes new records filled with the values of `values`, appended to `records`.
+void CopyRecords(const CPtrArray& values, CPtrArray& records) {
+    for (const void* p : values) {
+        const auto* value = static_cast<const CThumbNail*>(p);
+        auto* record = new CThumbNail;
+        record->name = value->name;
+        record->label = value->label;
+        record->html = value->html;
+        record->ver = value->ver;
+        record->banner = value->banner;
+        records.push_back(record);
+    }
+}
+
 // What no reader of the thumbnails can save: the records themselves, made and filled with the
 // same values as GetAllThumbnails gives them, and nothing read.
 void BM_MakeThumbnailRecords(benchmark::State& state) {
@@ -215,18 +229,30 @@ void BM_MakeThumbnailRecords(benchmark::State& state) {
     set.GetAllThumbnails(&values, 0);
     CPtrArray records;
     BesideFloor(
-        state, Files().SetFile(n),
+        state, Files().SetFile(n), [&] { CopyRecords(values, records); },
+        [&] { DeleteRecords(records); });
+    DeleteRecords(values);
+}
+
+// The same records made after the file is taken into memory whole, as the readers take it, and
+// nothing looked at: what a reader of that kind cannot save. The large block of the file makes
+// the allocator gather the small blocks freed before it, so the records cost more here than on
+// their own.
+void BM_TakeFileAndMakeThumbnailRecords(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string& file = Files().SetFile(n);
+    BenchSet set;
+    set.Use(file);
+    CPtrArray values;
+    set.GetAllThumbnails(&values, 0);
+    CPtrArray records;
+    BesideFloor(
+        state, file,
         [&] {
-            for (const void* p : values) {
-                const auto* value = static_cast<const CThumbNail*>(p);
-                auto* record = new CThumbNail;
-                record->name = value->name;
-                record->label = value->label;
-                record->html = value->html;
-                record->ver = value->ver;
-                record->banner = value->banner;
-                records.push_back(record);
-            }
+            CSetFileImage image;
+            image.Load(file.c_str());
+            benchmark::DoNotOptimize(image.Data());
+            CopyRecords(values, records);
         },
         [&] { DeleteRecords(records); });
     DeleteRecords(values);
@@ -256,4 +282,5 @@ BENCHMARK(BM_GetEntryFromFileLastKey)->Arg(10)->Arg(100)->Arg(1000)->UseManualTi
 BENCHMARK(BM_GetVolumeAllEntries)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_GetAllThumbnails)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime();
 BENCHMARK(BM_MakeThumbnailRecords)->Arg(1000)->UseManualTime();
+BENCHMARK(BM_TakeFileAndMakeThumbnailRecords)->Arg(1000)->UseManualTime();
 BENCHMARK(BM_GetFileType);

@@ -75,22 +75,17 @@ CSetFileKey::CSetFileKey(std::string_view key) {
     m_headMask = headMask;
 }
 
-std::string_view CSetFileKey::ValueOf(const CSetFileImage& image, const SetFileLine& line,
-                                      ValueText& value) const {
+std::string_view CSetFileKey::ValueAfter(const CSetFileImage& image, const SetFileLine& line,
+                                         std::size_t keyLength, ValueText& value) {
     // The image and the text both have room for the 16 characters past the line's last.
     const unsigned char* bytes = image.Data() + line.offset;
-    const std::size_t length = line.length - m_length;
+    const std::size_t length = line.length - keyLength;
     for (std::size_t done = 0; done < length; done += 16) {
         const std::size_t beforeNul =
-            Unscramble16(bytes + m_length + done, m_length + done, value.text + done);
+            Unscramble16(bytes + keyLength + done, keyLength + done, value.text + done);
         if (beforeNul < 16) {
             return {value.text, std::min(length, done + beforeNul)};
         }
     }
     return {value.text, length};
-}
-
-bool CSetFileKey::HasEmptyValue(const CSetFileImage& image, const SetFileLine& line) const {
-    return line.length == m_length ||
-           (image.Data()[line.offset + m_length] ^ kKeys.at[m_length]) == 0;
 }

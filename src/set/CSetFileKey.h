@@ -44,9 +44,22 @@ public:
     // The value of a line this key heads: its characters after the "=", unscrambled into
     // `value`, up to a NUL (which ends the text the readers hand out) or the end of the line.
     std::string_view ValueOf(const CSetFileImage& image, const SetFileLine& line,
-                             ValueText& value) const;
+                             ValueText& value) const {
+        return ValueAfter(image, line, m_length, value);
+    }
     // True when the value of a line this key heads is empty.
-    bool HasEmptyValue(const CSetFileImage& image, const SetFileLine& line) const;
+    bool HasEmptyValue(const CSetFileImage& image, const SetFileLine& line) const {
+        return HasEmptyValueAfter(image, line, m_length);
+    }
+
+    // The same for a line whose key and "=" take its first `keyLength` characters.
+    static std::string_view ValueAfter(const CSetFileImage& image, const SetFileLine& line,
+                                       std::size_t keyLength, ValueText& value);
+    static bool HasEmptyValueAfter(const CSetFileImage& image, const SetFileLine& line,
+                                   std::size_t keyLength) {
+        return line.length == keyLength || (image.Data()[line.offset + keyLength] ^
+                                            SetFileKeyAt(static_cast<int>(keyLength))) == 0;
+    }
 
 private:
     // Longer than any line: the length of a key that heads none.

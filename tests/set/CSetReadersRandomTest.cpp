@@ -49,9 +49,13 @@ public:
 
 private:
     static constexpr const char* kKeys[] = {
-        "n",        "name",   "label",  "nokov",  "k",       "K",         "k ",     " k",
-        ";k",       "name_0", "name_1", "name_2", "label_0", "label_2",   "html_0", "html_1",
-        "banner_0", "ver_0",  "ver_1",  "ver_2",  "ver_3",   "dvd_url_1", "[s]"};
+        "n", "name", "label", "nokov", "k", "K", "k ", " k", ";k", "name_0", "name_1", "name_2",
+        "label_0", "label_2", "html_0", "html_1", "banner_0", "ver_0", "ver_1", "ver_2", "ver_3",
+        "dvd_url_1", "[s]",
+        // Look-alikes of entries' keys, and the keys of entries far from 0.
+        "ver_01", "ver_+1", "name_-0", "ver_1 ", "ver_4294967296", "ver_-1", "name_-1",
+        "banner_2147483647", "banner_2147483646", "ver_2147483647", "label_-2147483648",
+        "ver_-2147483648"};
     static constexpr const char* kValues[] = {"",    "x",   "3",   "-1",        "12abc",
                                               " 7",  "0",   "2",   "{i}a.htm",  "{cd}\\VIDEO_TS",
                                               "{i}", "a=b", "abc", "2000000000"};
@@ -261,7 +265,7 @@ protected:
             SCOPED_TRACE("key " + Shown(key));
             ExpectStringAndInt(set, lines, key);
         }
-        for (int i = 0; i < 4; ++i) {
+        for (const int i : {0, 1, 2, 3, -1, 2147483647, -2147483647 - 1}) {
             CThumbNail record;
             record.banner = "stale";
             set.GetThumbnail(&record, i, 0);

@@ -184,6 +184,51 @@ TEST_F(Thumbnails, GetThumbnailReadsOneEntryFromTheStart) {
     }
 }
 
+// An entry's keys are its field names and its number exactly as "%d" writes it; other spellings
+// of the number, blanks, case and numbers beyond 32 bits name no entry.
+TEST_F(Thumbnails, KeysThatOnlyLookLikeAnEntrysAreOtherKeys) {
+    const std::string lookAlikes = "name_00=x\nname_+0=x\nname_ 0=x\nname_0 =x\nname_-0=x\n"
+                                   "Name_0=x\nname_0x=x\nname_=x\nname_4294967296=x\nver_00=x\n"
+                                   "ver_4294967296=x\nver_0\n=x\n";
+    TestSet set;
+    UseSetFile(set, WriteSetFile("n=1\n" + lookAlikes + "label_0=a\nver_0=v\n"));
+    CPtrArray array;
+    set.GetAllThumbnails(&array, 0);
+    EXPECT_EQ(TakeRecords(array), (std::vector<Record>{{"", "a", "", "v", ""}}));
+
+    struct Case {
+        const char* what;
+        std::string content;
+        int entry;
+        Record expected;
+    };
+    const Case cases[] = {
+        {"entry 0 among look-alikes",
+         lookAlikes + "html_0=h\nver_0=v\n",
+         0,
+         {"", "", "h", "v", ""}},
+        {"a negative entry",
+         "name_1=x\nname_-1=neg\nver_1=x\nver_-1=v\n",
+         -1,
+         {"neg", "", "", "v", ""}},
+        {"the largest entry, whose keys differ from the one before only in their 17th character",
+         "banner_2147483647=big\nbanner_2147483646=no\nver_2147483647=v\n",
+         2147483647,
+         {"", "", "", "v", "big"}},
+        {"the smallest entry, whose keys differ from the one after only in their 18th character",
+         "banner_-2147483648=min\nbanner_-2147483647=no\nver_-2147483648=v\n",
+         -2147483647 - 1,
+         {"", "", "", "v", "min"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseSetFile(set, WriteSetFile(c.content));
+        CThumbNail record;
+        set.GetThumbnail(&record, c.entry, 0);
+        EXPECT_EQ(Of(record), c.expected);
+    }
+}
+
 TEST_F(Thumbnails, AnAbsurdCountStopsAtTheEndOfTheFile) {
     TestSet set;
     UseSetFile(set, WriteSetFile("n=2000000000\n" + Entry(0) + Entry(1)));

@@ -329,12 +329,24 @@ void CheckEntries(const std::vector<KeyedLine>& keyed, Findings& findings) {
     }
 }
 
+// The readers take at most SET_FILE_READ_LIMIT bytes of a set file and stop there as at its end,
+// so whatever stands after them is lost to the channel without a word.
+void CheckLength(const std::string& bytes, Findings& findings) {
+    if (bytes.size() > SET_FILE_READ_LIMIT) {
+        findings.push_back({0, "the file is " + std::to_string(bytes.size()) +
+                                   " bytes long: the channel reads only its first " +
+                                   std::to_string(SET_FILE_READ_LIMIT) +
+                                   " bytes and takes the file as ending there"});
+    }
+}
+
 } // namespace
 
 std::vector<CSetCheck::Finding> CSetCheck::Run(const std::string& bytes,
                                                const std::string& installPath,
                                                const std::string& cdPath) {
     Findings findings;
+    CheckLength(bytes, findings);
     CheckWrittenLines(CSetFileCodec::Decode(bytes), findings);
     const std::vector<KeyedLine> keyed = ReadKeyedLines(bytes, findings);
     CheckKeys(keyed, installPath, cdPath, findings);
