@@ -84,8 +84,11 @@ void GtkSurface::Create(HWND hWnd, HWND parent, const RECT& rect) {
 }
 
 void GtkSurface::Embed(HWND hWnd, GtkWidget* layout) {
-    // No size request: the container's allocation is the window's size, smaller or larger.
+    // No size request, and all the room a box gives: the container's allocation is the
+    // window's size, smaller or larger.
     gtk_widget_set_size_request(layout, -1, -1);
+    gtk_widget_set_hexpand(layout, TRUE);
+    gtk_widget_set_vexpand(layout, TRUE);
     gtk_container_add(std::exchange(m_embedInto, nullptr), layout);
     g_signal_connect(layout, "size-allocate", G_CALLBACK(OnEmbeddedSizeAllocate), hWnd);
     m_windows[hWnd] = NativeWindow{layout, nullptr, true};
