@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 namespace {
 
@@ -32,23 +33,24 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
     return TRUE; // the host ends and destroys the window itself
 }
 
-// Whether the rectangle of the picture holds more than one colour.
-bool ShowsMoreThanOneColour(GdkPixbuf* picture, const GtkAllocation& area) {
+// A page that has painted shows text, and text is drawn with many shades; an area that is still
+// blank, or only partly laid out, shows one or two colours (the engine's white, the window's
+// background).
+constexpr std::size_t kPaintedColours = 8;
+
+// Whether the rectangle of the picture holds as many colours as a painted page does.
+bool LooksPainted(GdkPixbuf* picture, const GtkAllocation& area) {
     const int channels = gdk_pixbuf_get_n_channels(picture);
     const int stride = gdk_pixbuf_get_rowstride(picture);
     const guchar* pixels = gdk_pixbuf_get_pixels(picture);
     const int right = std::min(area.x + area.width, gdk_pixbuf_get_width(picture));
     const int bottom = std::min(area.y + area.height, gdk_pixbuf_get_height(picture));
-    std::uint32_t first = 0;
-    bool seen = false;
+    std::set<std::uint32_t> colours;
     for (int y = std::max(area.y, 0); y < bottom; ++y) {
         for (int x = std::max(area.x, 0); x < right; ++x) {
             const guchar* p = pixels + y * stride + x * channels;
-            const std::uint32_t colour = (p[0] << 16) | (p[1] << 8) | p[2];
-            if (!seen) {
-                first = colour;
-                seen = true;
-            } else if (colour != first) {
+            colours.insert((p[0] << 16) | (p[1] << 8) | p[2]);
+            if (colours.size() >= kPaintedColours) {
                 return true;
             }
         }
@@ -244,12 +246,12 @@ bool CHostWindow::SaveScreenshot(const std::string& file, int timeoutMs, std::st
             gtk_widget_translate_coordinates(m_overlay, m_window, 0, 0, &x, &y);
             area.x = x;
             area.y = y;
-            if (picture != nullptr && ShowsMoreThanOneColour(picture, area)) {
+            if (picture != nullptr && LooksPainted(picture, area)) {
                 break;
             }
         }
         if (g_get_monotonic_time() >= deadline) {
-            break; // saved as it is: a page may be one colour
+            break; // saved as it is: a page may be plain
         }
         g_usleep(20000);
     }

@@ -44,8 +44,8 @@ public:
     void ClearBanner();
     void ShowInternetChannel(const CInetAddress& address);
 
-    // Saves the window as a PNG file once the channel area shows more than one colour (the page
-    // painted), waiting for that up to timeoutMs; false, with the reason, on the headless backend
+    // Saves the window as a PNG file once the channel area looks painted (the shades of text),
+    // waiting for that up to timeoutMs; false, with the reason, on the headless backend
     // or when the file cannot be written.
     bool SaveScreenshot(const std::string& file, int timeoutMs, std::string* problem);
 
