@@ -68,6 +68,8 @@ protected:
 private:
     enum class Source { None, Dvd, MediaFile };
     enum class Until { Loaded, Playing };
+    // What a play call waits for before it reads back what mpv plays.
+    enum class Awaiting { Nothing, StartOfFile, FirstPicture };
     // Where a play call starts and ends, in seconds of the title or file; nothing: its own
     // beginning or end.
     struct Span {
@@ -99,9 +101,9 @@ private:
     CVideoArea::Placement m_placement;
     LONG m_mode = 0;
     Source m_opened = Source::None;
-    std::string m_openedPath;     // the Unix path of the open media file or disc
-    bool m_mpvHasFile = false;    // between mpv's start and end of a file
-    bool m_awaitingStart = false; // a play call waits for its first picture
-    bool m_rangeAsked = false;    // the play call gave a start or an end
+    std::string m_openedPath;  // the Unix path of the open media file or disc
+    bool m_mpvHasFile = false; // between mpv's start and end of a file
+    Awaiting m_awaitingPicture = Awaiting::Nothing;
+    bool m_rangeAsked = false; // the play call gave a start or an end
     std::atomic<bool> m_drainPending{false};
 };
