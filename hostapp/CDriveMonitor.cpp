@@ -2,11 +2,13 @@
 
 #include "dbt.h"
 #include "kov/kovdrives.h"
+#include "kov/kovplatform.h"
 #include "winbase.h"
 #include "winreg.h"
 #include "winuser.h"
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -48,6 +50,28 @@ char CDriveMonitor::ChannelDrive() {
     }
     const char first = FirstCdromDrive();
     return first != '\0' ? first : 'D';
+}
+
+std::optional<std::string> CDriveMonitor::DiscPath() {
+    const char drive = ChannelDrive();
+    const char root[] = {drive, ':', '\\', '\0'};
+    char label[64] = {};
+    // An empty drive has no volume to describe.
+    if (!GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0)) {
+        return std::nullopt;
+    }
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(drive)));
+    const std::filesystem::path device =
+        std::filesystem::path(kov::PrefixPath()) / "dosdevices" / (std::string(1, lower) + "::");
+    std::error_code ec;
+    if (std::filesystem::is_symlink(device, ec)) {
+        const std::filesystem::path target = std::filesystem::read_symlink(device, ec);
+        if (!ec) {
+            return target.is_absolute() ? target.string()
+                                        : (device.parent_path() / target).string();
+        }
+    }
+    return kov::DosToUnixPath(root);
 }
 
 void CDriveMonitor::OnDeviceChange(WPARAM event, LPARAM data) {

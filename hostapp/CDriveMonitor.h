@@ -10,6 +10,8 @@
 #include "windef.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 class CDriveMonitor {
 public:
@@ -19,6 +21,9 @@ public:
 
     // The upper-case letter of the channel's CD drive now.
     static char ChannelDrive();
+    // The Unix path of the disc in that drive, for the player: the device or image behind the
+    // drive when the prefix names one, else the drive's folder. Nothing when the drive is empty.
+    static std::optional<std::string> DiscPath();
 
     // The host window's WM_DEVICECHANGE.
     void OnDeviceChange(WPARAM event, LPARAM data);

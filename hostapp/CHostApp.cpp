@@ -1,6 +1,7 @@
 #include "CHostApp.h"
 
 #include "CInetAddress.h"
+#include "CMpvPlayer.h"
 #include "CPageLinks.h"
 #include "combaseapi.h"
 #include "control/Kovdvd2Ids.h"
@@ -245,10 +246,12 @@ bool CHostApp::OpenChannel() {
 }
 
 void CHostApp::HandOverPlayer() {
-    if (!m_player) {
-        m_log.Write("host: no video player to hand over");
-        return;
-    }
+    MpvPlayerOptions options;
+    options.dvdDevice = [] { return CDriveMonitor::DiscPath(); };
+    options.videoParent = m_window->VideoParent();
+    options.throwOnPlay = m_options.playerThrows;
+    options.log = [this](const std::string& line) { m_log.Write(line); };
+    m_player = kov::ComPtr<IUnknown>(static_cast<IHostVideoPlayer*>(new CMpvPlayer(options)));
     const HRESULT given = m_channel->VideoInterface(m_player.Get());
     m_log.Write("host->channel VideoInterface(player) = " + ResultText(given));
 }

@@ -212,6 +212,92 @@ TEST_F(KovhostTest, DiscChangesShowTheMissingDiscTheOtherEntryAndTheNoChannelPag
     }
 }
 
+// What mpv itself reports once it plays (its properties read back) shows that the channel's
+// request reached it as meant.
+TEST_F(KovhostTest, PlayLinksPlayWhatTheyNameInMpv) {
+    struct Case {
+        Backend backend;
+        const char* link;
+        const char* waitFor;
+        std::vector<std::string> lines;
+        const char* rangeEnd = nullptr; // what mpv's range line ends with, for a range
+    };
+    const Case cases[] = {
+        {Backend::Headless,
+         "Chapter 2: leaving the harbour",
+         "mpv playing",
+         {"channel->player SelectSource(0, 0, 0) = 0", "channel->player SetVideoMode(0x1100)",
+          "channel->player OpenMedia(\"dvdvideo\") = 0",
+          "channel->player PlayChapter(1, 2, -1, -1)", "mpv playing dvd title=1 chapter=2"}},
+        {Backend::Gtk,
+         "Chapter 2: leaving the harbour",
+         "mpv playing",
+         {"channel->player PlayChapter(1, 2, -1, -1)", "mpv playing dvd title=1 chapter=2"}},
+        {Backend::Headless,
+         "Play the crossing (title 1)",
+         "mpv playing",
+         {"channel->player SetVideoMode(0x10000000)", "channel->player PlayTitle(1, -1, -1)",
+          "mpv playing dvd title=1 chapter=1"}},
+        {Backend::Headless,
+         "The lighthouse, seconds 1 to 3 of title 2",
+         "mpv range",
+         {"channel->player PlayTitle(2, 1, 3)", "mpv playing dvd title=2 chapter=1",
+          "mpv range start=1.0"},
+         "end=3.00"},
+        {Backend::Headless,
+         "The harbour at dusk",
+         "mpv playing",
+         {"channel->player SelectSource(0, 0, 1) = 0",
+          "channel->player OpenMedia(\"" + kInstall + "video\\harbour.mpg\") = 0",
+          "mpv playing file=", "/video/harbour.mpg"}},
+        {Backend::Headless,
+         "Switch the player to channel 2",
+         "SelectChannel",
+         {"channel->player SelectChannel(\"2\")"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(NameOf(c.backend)) + ": " + c.link);
+        const HostRun run = Run(c.backend, std::string("wait page\nfollow ") + c.link + "\nwait " +
+                                               c.waitFor + "\nquit\n");
+        EXPECT_EQ(run.status, 0) << run.err << run.log;
+        EXPECT_TRUE(run.InOrder(c.lines)) << run.log;
+        if (c.rangeEnd != nullptr) {
+            const std::vector<std::string> range = run.Lines("mpv range ");
+            ASSERT_EQ(range.size(), 1u) << run.log;
+            EXPECT_TRUE(range[0].ends_with(c.rangeEnd)) << range[0];
+        }
+    }
+}
+
+// The damaged file of the demo: mpv cannot open it, OpenMedia fails, the channel stops the
+// player and tells the user; on GTK the script answers the box as the user would.
+TEST_F(KovhostTest, AFileThePlayerCannotOpenShowsTheChannelsMessage) {
+    for (const Backend backend : kBothBackends) {
+        SCOPED_TRACE(NameOf(backend));
+        const HostRun run = Run(backend, "wait page\nfollow A damaged video file\n"
+                                         "wait MessageBox\nanswer\nquit\n");
+        EXPECT_EQ(run.status, 0) << run.err << run.log;
+        EXPECT_TRUE(
+            run.InOrder({"channel->player OpenMedia(\"" + kInstall + "video\\damaged.mpg\") = 0x8",
+                         "channel->player StopPlayback()",
+                         "channel->user MessageBox(\"This MPEG Video File is not supported"}))
+            << run.log;
+        EXPECT_FALSE(run.Has("script answer: no message box is open") && backend == Backend::Gtk)
+            << "the GTK box waited for its answer";
+    }
+}
+
+TEST_F(KovhostTest, APlayerThatThrowsIsReportedBackToIt) {
+    const HostRun run =
+        Run(Backend::Headless, "wait page\nfollow Chapter 2\nwait ReportError\nquit\n",
+            {"--player-throws"});
+    EXPECT_EQ(run.status, 0) << run.err << run.log;
+    EXPECT_TRUE(run.InOrder({"channel->player PlayChapter(1, 2, -1, -1)",
+                             "player: throws CINException(", "channel->player ReportError("}))
+        << run.log;
+    EXPECT_FALSE(run.Has("mpv playing")) << run.log;
+}
+
 TEST_F(KovhostTest, ThePrintLinkWritesAPdfThroughTheConfiguredPrinter) {
     const HostRun run = Run(Backend::Headless, "wait page\nfollow Print the story\nquit\n");
     EXPECT_EQ(run.status, 0) << run.err << run.log;
