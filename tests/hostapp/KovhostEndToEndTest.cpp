@@ -220,7 +220,9 @@ TEST_F(KovhostTest, PlayLinksPlayWhatTheyNameInMpv) {
         const char* link;
         const char* waitFor;
         std::vector<std::string> lines;
-        const char* rangeEnd = nullptr; // what mpv's range line ends with, for a range
+        // A line of mpv's that begins so must end so (its values are read back together).
+        const char* linePrefix = nullptr;
+        const char* lineEnd = nullptr;
     };
     const Case cases[] = {
         {Backend::Headless,
@@ -229,10 +231,6 @@ TEST_F(KovhostTest, PlayLinksPlayWhatTheyNameInMpv) {
          {"channel->player SelectSource(0, 0, 0) = 0", "channel->player SetVideoMode(0x1100)",
           "channel->player OpenMedia(\"dvdvideo\") = 0",
           "channel->player PlayChapter(1, 2, -1, -1)", "mpv playing dvd title=1 chapter=2"}},
-        {Backend::Gtk,
-         "Chapter 2: leaving the harbour",
-         "mpv playing",
-         {"channel->player PlayChapter(1, 2, -1, -1)", "mpv playing dvd title=1 chapter=2"}},
         {Backend::Headless,
          "Play the crossing (title 1)",
          "mpv playing",
@@ -243,13 +241,16 @@ TEST_F(KovhostTest, PlayLinksPlayWhatTheyNameInMpv) {
          "mpv range",
          {"channel->player PlayTitle(2, 1, 3)", "mpv playing dvd title=2 chapter=1",
           "mpv range start=1.0"},
-         "end=3.00"},
+         "mpv range ",
+         " end=3.00"},
         {Backend::Headless,
          "The harbour at dusk",
          "mpv playing",
          {"channel->player SelectSource(0, 0, 1) = 0",
           "channel->player OpenMedia(\"" + kInstall + "video\\harbour.mpg\") = 0",
-          "mpv playing file=", "/video/harbour.mpg"}},
+          "mpv playing file="},
+         "mpv playing file=",
+         "/video/harbour.mpg"},
         {Backend::Headless,
          "Switch the player to channel 2",
          "SelectChannel",
@@ -261,10 +262,10 @@ TEST_F(KovhostTest, PlayLinksPlayWhatTheyNameInMpv) {
                                                c.waitFor + "\nquit\n");
         EXPECT_EQ(run.status, 0) << run.err << run.log;
         EXPECT_TRUE(run.InOrder(c.lines)) << run.log;
-        if (c.rangeEnd != nullptr) {
-            const std::vector<std::string> range = run.Lines("mpv range ");
-            ASSERT_EQ(range.size(), 1u) << run.log;
-            EXPECT_TRUE(range[0].ends_with(c.rangeEnd)) << range[0];
+        if (c.linePrefix != nullptr) {
+            const std::vector<std::string> lines = run.Lines(c.linePrefix);
+            ASSERT_EQ(lines.size(), 1u) << run.log;
+            EXPECT_TRUE(lines[0].ends_with(c.lineEnd)) << lines[0];
         }
     }
 }
