@@ -24,6 +24,7 @@ packages=(
   libdvdread-dev
   dvdauthor
   ffmpeg
+  libmpv-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -187,6 +188,32 @@ TEST_F(GtkDialogTest, TheDesktopIsTheMonitorOfTheWindow) {
     EXPECT_EQ(window.left, monitor.x);
     EXPECT_EQ(window.right, monitor.x + monitor.width);
     kov::SetDesktopRect(RECT{0, 0, 1024, 768});
+}
+
+} // namespace
+
+namespace {
+
+gboolean AnswerFromTheLoop(gpointer answered) {
+    *static_cast<bool*>(answered) = kov::AnswerOpenMessageBox();
+    return G_SOURCE_REMOVE;
+}
+
+TEST_F(GtkDialogTest, AHostObservesTheBoxAndAnswersItFromTheLoop) {
+    std::vector<std::string> seen;
+    bool answered = false;
+    kov::ObserveMessageBoxes([&](const kov::RecordedMessageBox& box) {
+        seen.push_back(box.text + "|" + box.caption);
+        EXPECT_EQ(box.owner, child);
+        // As a script of the host does: it answers once the loop of the dialog runs.
+        g_timeout_add(20, &AnswerFromTheLoop, &answered);
+    });
+    EXPECT_EQ(MessageBoxA(child, "Caf\xE9", "No DVD", MB_OK), IDOK);
+    kov::ObserveMessageBoxes(nullptr);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(seen, std::vector<std::string>{"Caf\xE9|No DVD"}) << "in the system code page";
+    EXPECT_FALSE(kov::AnswerOpenMessageBox()) << "none is open any more";
+    EXPECT_TRUE(kov::RecordedMessageBoxes().empty()) << "a real dialog is not recorded";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -159,6 +160,33 @@ TEST(Desktop, TheDesktopIsNoWindowOfTheTable) {
         EXPECT_NE(w, desktop);
         DestroyWindow(w);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MessageBoxTest, AHostObservesEveryBoxAndHeadlessOnesNeedNoAnswer) {
+    std::vector<kov::RecordedMessageBox> seen;
+    kov::ObserveMessageBoxes([&seen](const kov::RecordedMessageBox& box) {
+        // Recorded by the time the host hears of it.
+        EXPECT_EQ(kov::RecordedMessageBoxes().size(), seen.size() + 1);
+        seen.push_back(box);
+    });
+    EXPECT_EQ(MessageBoxA(child, "Disc missing", "Channel", MB_OK), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OK), IDOK);
+    EXPECT_EQ(MessageBoxA(child, "refused", "x", MB_OKCANCEL), 0); // never shown: not observed
+    EXPECT_FALSE(kov::AnswerOpenMessageBox());
+    kov::ObserveMessageBoxes(nullptr);
+    MessageBoxA(child, "unobserved", "x", MB_OK);
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].owner, child);
+    EXPECT_EQ(seen[0].text, "Disc missing");
+    EXPECT_EQ(seen[0].caption, "Channel");
+    EXPECT_EQ(seen[1].owner, nullptr);
+    EXPECT_EQ(seen[1].text, "");
+    EXPECT_EQ(seen[1].caption, "Error");
 }
 
 } // namespace

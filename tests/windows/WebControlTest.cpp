@@ -265,3 +265,29 @@ TEST(WebAddress, WhatTheEngineEscapedComesBackInTheCodePage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WebControlTest, AHostHearsOfEveryFinishedLoadAndReadsTheAddressWithoutACall) {
+    std::vector<std::pair<HWND, std::string>> loads;
+    kov::ObserveWebControlLoads(
+        [&loads](HWND control, const std::string& url) { loads.emplace_back(control, url); });
+    web->Navigate("C:\\App\\a b.htm", nullptr, nullptr, nullptr, nullptr);
+    web->Navigate("http://server/cancel.htm", nullptr, nullptr, nullptr, nullptr);
+    kov::WebControlFollowLink(hwnd, "http://server/b.htm");
+    const std::size_t callsBefore = kov::WebControlCalls(hwnd).size();
+    EXPECT_EQ(kov::WebControlLocation(hwnd), "http://server/b.htm");
+    EXPECT_EQ(kov::WebControlCalls(hwnd).size(), callsBefore) << "no member call is recorded";
+    kov::ObserveWebControlLoads(nullptr);
+    web->Navigate("http://server/c.htm", nullptr, nullptr, nullptr, nullptr);
+
+    const std::vector<std::pair<HWND, std::string>> expected = {{hwnd, "file:///C:/App/a%20b.htm"},
+                                                                {hwnd, "http://server/b.htm"}};
+    EXPECT_EQ(loads, expected);
+    // The container heard of each load before the host did.
+    ASSERT_FALSE(sink.events.empty());
+    EXPECT_EQ(sink.events.back().dispid, DISPID_NAVIGATECOMPLETE);
+    EXPECT_EQ(kov::WebControlLocation(host), "") << "the host window is no web control";
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 // Windows and messages on the headless backend.
+#include "kov/kovhostwindow.h"
 #include "kov/kovwindows.h"
 #include "winpaint.h"
 #include "winuser.h"
@@ -293,3 +294,43 @@ TEST(CharLowerBuffA, LowersTheLettersOfTheSystemCodePage) {
     CharLowerBuffA(part.data(), 2);
     EXPECT_EQ(part, "abCD");
 }
+
+namespace {
+
+BOOL CollectUntilStop(HWND hWnd, LPARAM lParam) {
+    auto* found = reinterpret_cast<std::vector<HWND>*>(lParam);
+    found->push_back(hWnd);
+    return found->size() < 3 ? TRUE : FALSE;
+}
+
+BOOL Collect(HWND hWnd, LPARAM lParam) {
+    reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
+    return TRUE;
+}
+
+TEST_F(WindowsTest, ChildWindowsAreEnumeratedDepthFirstInCreationOrder) {
+    const HWND top = Make(nullptr, 0, 0, 100, 100);
+    const HWND a = Make(top, 0, 0, 10, 10);
+    const HWND a1 = Make(a, 0, 0, 5, 5);
+    const HWND b = Make(top, 0, 0, 10, 10);
+    const HWND b1 = Make(b, 0, 0, 5, 5);
+    std::vector<HWND> found;
+    EXPECT_EQ(EnumChildWindows(top, &Collect, reinterpret_cast<LPARAM>(&found)), TRUE);
+    EXPECT_EQ(found, (std::vector<HWND>{a, a1, b, b1}));
+    found.clear();
+    EXPECT_EQ(EnumChildWindows(top, &CollectUntilStop, reinterpret_cast<LPARAM>(&found)), FALSE);
+    EXPECT_EQ(found, (std::vector<HWND>{a, a1, b}));
+    found.clear();
+    EXPECT_EQ(EnumChildWindows(b1, &Collect, reinterpret_cast<LPARAM>(&found)), TRUE);
+    EXPECT_TRUE(found.empty());
+    DestroyWindow(a);
+    EXPECT_EQ(EnumChildWindows(a, &Collect, reinterpret_cast<LPARAM>(&found)), FALSE);
+    EXPECT_EQ(EnumChildWindows(top, nullptr, 0), FALSE);
+}
+
+TEST_F(WindowsTest, AHostWindowInGtkWidgetsNeedsTheGtkBackend) {
+    EXPECT_EQ(kov::CreateHostWindow(nullptr, "KovTestRecording", 10, 10), nullptr);
+    EXPECT_EQ(kov::WindowCount(), 0);
+}
+
+} // namespace

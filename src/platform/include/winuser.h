@@ -257,6 +257,9 @@ BOOL KillTimer(HWND hWnd, UINT_PTR idEvent);
 // returns FALSE; FALSE when it was stopped so.
 using WNDENUMPROC = BOOL (*)(HWND hWnd, LPARAM lParam);
 BOOL EnumWindows(WNDENUMPROC enumFunc, LPARAM lParam);
+// The children of a window and their children, depth first, each parent before its children, in
+// the order they were made; FALSE when the callback stopped it or the parent is no window.
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC enumFunc, LPARAM lParam);
 
 // ---- Cursors ----
 // Only the system's stock cursors. SetCursor shows the cursor over the program's windows (with

@@ -3,8 +3,10 @@
 #include "platform/web/WebKitBrowserControl.h"
 #include "platform/windows/GtkSurface.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace kov::detail {
 
@@ -15,6 +17,11 @@ constexpr char kControlClass[] = "KovWebBrowserControl";
 std::map<HWND, WebBrowserControl*>& Controls() {
     static std::map<HWND, WebBrowserControl*> controls;
     return controls;
+}
+
+std::function<void(HWND, const std::string&)>& LoadObserver() {
+    static std::function<void(HWND, const std::string&)> observer;
+    return observer;
 }
 
 std::mutex homeMutex;
@@ -271,13 +278,17 @@ bool WebBrowserControl::RaiseBeforeNavigate(const std::string& url, const std::s
 
 void WebBrowserControl::RaiseNavigateComplete(const std::string& url) {
     ++m_completedLoads;
-    if (m_sink == nullptr) {
-        return;
+    const HWND window = m_hWnd;
+    if (m_sink != nullptr) {
+        const CONTROLEVENTARG args[] = {{CONTROLEVENTARG::Text, url.c_str(), 0, nullptr, nullptr}};
+        AddRef();
+        m_sink->OnControlEvent(m_controlId, DISPID_NAVIGATECOMPLETE, args, 1);
+        Release();
     }
-    const CONTROLEVENTARG args[] = {{CONTROLEVENTARG::Text, url.c_str(), 0, nullptr, nullptr}};
-    AddRef();
-    m_sink->OnControlEvent(m_controlId, DISPID_NAVIGATECOMPLETE, args, 1);
-    Release();
+    // A copy: the observer may replace itself.
+    if (const auto observer = LoadObserver()) {
+        observer(window, url);
+    }
 }
 
 void WebBrowserControl::BeginDocument() {
@@ -341,6 +352,15 @@ void FailWebControlCalls(HWND control, HRESULT result) {
 int WebControlCompletedLoads(HWND control) {
     auto* web = detail::WebBrowserControl::FromWindow(control);
     return web != nullptr ? web->CompletedLoads() : 0;
+}
+
+std::string WebControlLocation(HWND control) {
+    auto* web = detail::WebBrowserControl::FromWindow(control);
+    return web != nullptr ? web->ShownAddress() : std::string();
+}
+
+void ObserveWebControlLoads(std::function<void(HWND control, const std::string& url)> observer) {
+    detail::LoadObserver() = std::move(observer);
 }
 
 void WebControlFollowLink(HWND control, const std::string& url) {

@@ -41,6 +41,10 @@ public:
     const std::vector<std::string>& Calls() const { return m_calls; }
     void FailCalls(HRESULT result) { m_failure = result; }
     int CompletedLoads() const { return m_completedLoads; }
+    // What LocationURL reports, without counting as a member call.
+    std::string ShownAddress() {
+        return m_navigationSource != nullptr ? *m_navigationSource : CurrentAddress();
+    }
 
     // Test hooks of kovwebcontrol.h.
     virtual void FollowLink(const std::string& url) = 0;

@@ -4,10 +4,17 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace kov::detail {
 
 namespace {
+
+// The dialogs whose loops run, innermost last.
+std::vector<GtkWidget*>& Running() {
+    static std::vector<GtkWidget*> running;
+    return running;
+}
 
 std::function<void(GtkWidget*)>& PendingInspection() {
     static std::function<void(GtkWidget*)> inspect;
@@ -49,7 +56,7 @@ GtkWindow* ToplevelOf(GtkWidget* owner) {
 } // namespace
 
 void GtkMessageBox::Run(GtkWidget* owner, const std::string& textUtf8,
-                        const std::string& captionUtf8) {
+                        const std::string& captionUtf8, const std::function<void()>& shown) {
     // "%s": the text is shown as it is, never read as a format or as markup.
     GtkWidget* dialog = gtk_message_dialog_new(
         ToplevelOf(owner),
@@ -59,9 +66,22 @@ void GtkMessageBox::Run(GtkWidget* owner, const std::string& textUtf8,
     g_signal_connect(dialog, "map", G_CALLBACK(OnMapped), nullptr);
     // Held across the loop: a parent destroyed meanwhile destroys the dialog with it.
     g_object_ref(dialog);
+    Running().push_back(dialog);
+    if (shown) {
+        shown();
+    }
     gtk_dialog_run(GTK_DIALOG(dialog));
+    std::erase(Running(), dialog);
     gtk_widget_destroy(dialog);
     g_object_unref(dialog);
+}
+
+bool GtkMessageBox::AnswerLast() {
+    if (Running().empty()) {
+        return false;
+    }
+    gtk_dialog_response(GTK_DIALOG(Running().back()), GTK_RESPONSE_OK);
+    return true;
 }
 
 void GtkMessageBox::InspectNext(std::function<void(GtkWidget* dialog)> inspect) {

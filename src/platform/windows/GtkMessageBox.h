@@ -13,7 +13,12 @@ class GtkMessageBox {
 public:
     // Shows the dialog, transient for the top-level window that holds owner (null: none), and
     // returns once it is closed, also when its parent is destroyed meanwhile.
-    static void Run(GtkWidget* owner, const std::string& textUtf8, const std::string& captionUtf8);
+    // shown runs once the dialog is made, before its loop (empty: nothing).
+    static void Run(GtkWidget* owner, const std::string& textUtf8, const std::string& captionUtf8,
+                    const std::function<void()>& shown = {});
+
+    // Answers the dialog run last and still running with OK; false when none runs.
+    static bool AnswerLast();
 
     // For tests under a display: once the next dialog is on screen, inspect runs with it inside
     // the dialog's loop, and then the dialog is answered OK as a click would.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace kov::detail {
 
@@ -25,6 +26,31 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer hWnd) {
 gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer hWnd) {
     CloseFromBackend(static_cast<HWND>(hWnd));
     return TRUE; // the window goes away through DestroyWindow, not through GTK
+}
+
+// Moves an embedded window to the size its container gave it. It runs from the loop, after the
+// allocation: the window's WM_SIZE may resize its children, which GTK does not take from inside
+// an allocation.
+gboolean FollowAllocation(gpointer hWnd) {
+    const auto window = static_cast<HWND>(hWnd);
+    GtkSurface* surface = CurrentGtkSurface();
+    GtkWidget* layout = surface != nullptr ? surface->WidgetOf(window) : nullptr;
+    if (layout == nullptr) {
+        return G_SOURCE_REMOVE; // destroyed meanwhile
+    }
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(layout, &allocation);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    if (rect.right - rect.left != allocation.width || rect.bottom - rect.top != allocation.height) {
+        SetWindowPos(window, nullptr, 0, 0, allocation.width, allocation.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void OnEmbeddedSizeAllocate(GtkWidget*, GdkRectangle*, gpointer hWnd) {
+    g_idle_add(&FollowAllocation, hWnd);
 }
 
 } // namespace
@@ -49,6 +75,9 @@ void GtkSurface::Create(HWND hWnd, HWND parent, const RECT& rect) {
     auto parentIt = m_windows.find(parent);
     if (parentIt != m_windows.end()) {
         gtk_layout_put(GTK_LAYOUT(parentIt->second.layout), layout, rect.left, rect.top);
+    } else if (m_embedInto != nullptr) {
+        Embed(hWnd, layout);
+        return;
     } else {
         toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_default_size(GTK_WINDOW(toplevel), std::max<LONG>(rect.right - rect.left, 1),
@@ -57,7 +86,18 @@ void GtkSurface::Create(HWND hWnd, HWND parent, const RECT& rect) {
         gtk_container_add(GTK_CONTAINER(toplevel), layout);
         g_signal_connect(toplevel, "delete-event", G_CALLBACK(OnDeleteEvent), hWnd);
     }
-    m_windows[hWnd] = NativeWindow{layout, toplevel};
+    m_windows[hWnd] = NativeWindow{layout, toplevel, false};
+}
+
+void GtkSurface::Embed(HWND hWnd, GtkWidget* layout) {
+    // No size request, and all the room a box gives: the container's allocation is the
+    // window's size, smaller or larger.
+    gtk_widget_set_size_request(layout, -1, -1);
+    gtk_widget_set_hexpand(layout, TRUE);
+    gtk_widget_set_vexpand(layout, TRUE);
+    gtk_container_add(std::exchange(m_embedInto, nullptr), layout);
+    g_signal_connect(layout, "size-allocate", G_CALLBACK(OnEmbeddedSizeAllocate), hWnd);
+    m_windows[hWnd] = NativeWindow{layout, nullptr, true};
 }
 
 void GtkSurface::Destroy(HWND hWnd) {
@@ -79,6 +119,9 @@ void GtkSurface::Move(HWND hWnd, const RECT& rect) {
     auto it = m_windows.find(hWnd);
     if (it == m_windows.end()) {
         return;
+    }
+    if (it->second.embedded) {
+        return; // it follows its container, never the other way round
     }
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
@@ -235,6 +278,12 @@ GtkWidget* GtkSurface::FirstToplevel() const {
     for (const auto& [hWnd, native] : m_windows) {
         if (native.toplevel != nullptr) {
             return native.toplevel;
+        }
+        if (native.embedded) {
+            GtkWidget* host = gtk_widget_get_toplevel(native.layout);
+            if (gtk_widget_is_toplevel(host)) {
+                return host;
+            }
         }
     }
     return nullptr;

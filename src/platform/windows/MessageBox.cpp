@@ -7,8 +7,10 @@
 #include "winbase.h"
 #include "winuser.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,6 +23,18 @@ struct Records {
 Records& Shown() {
     static Records records;
     return records;
+}
+
+std::function<void(const kov::RecordedMessageBox&)>& Observer() {
+    static std::function<void(const kov::RecordedMessageBox&)> observer;
+    return observer;
+}
+
+void TellObserver(const kov::RecordedMessageBox& box) {
+    // A copy: the observer may replace itself.
+    if (const auto observer = Observer()) {
+        observer(box);
+    }
 }
 
 } // namespace
@@ -37,6 +51,14 @@ void ClearRecordedMessageBoxes() {
     Shown().boxes.clear();
 }
 
+void ObserveMessageBoxes(std::function<void(const RecordedMessageBox& box)> observer) {
+    Observer() = std::move(observer);
+}
+
+bool AnswerOpenMessageBox() {
+    return detail::CurrentGtkSurface() != nullptr && detail::GtkMessageBox::AnswerLast();
+}
+
 } // namespace kov
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
@@ -51,13 +73,17 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
     const std::string shownText = text != nullptr ? text : "";
     const std::string shownCaption = caption != nullptr ? caption : "Error";
+    const kov::RecordedMessageBox box{owner, shownText, shownCaption, type};
     if (kov::detail::GtkSurface* gtk = kov::detail::CurrentGtkSurface()) {
-        kov::detail::GtkMessageBox::Run(ownerless ? nullptr : gtk->WidgetOf(owner),
-                                        kov::Cp1252::ToUtf8(shownText),
-                                        kov::Cp1252::ToUtf8(shownCaption));
+        kov::detail::GtkMessageBox::Run(
+            ownerless ? nullptr : gtk->WidgetOf(owner), kov::Cp1252::ToUtf8(shownText),
+            kov::Cp1252::ToUtf8(shownCaption), [&box] { TellObserver(box); });
         return IDOK;
     }
-    std::lock_guard lock(Shown().mutex);
-    Shown().boxes.push_back(kov::RecordedMessageBox{owner, shownText, shownCaption, type});
+    {
+        std::lock_guard lock(Shown().mutex);
+        Shown().boxes.push_back(box);
+    }
+    TellObserver(box);
     return IDOK;
 }

@@ -753,3 +753,35 @@ BOOL EnumWindows(WNDENUMPROC enumFunc, LPARAM lParam) {
     }
     return TRUE;
 }
+
+namespace {
+
+bool EnumDescendants(HWND parent, WNDENUMPROC enumFunc, LPARAM lParam) {
+    std::vector<DWORD> children;
+    {
+        Lock lock(State().mutex);
+        if (const Window* w = Find(parent)) {
+            children = w->children;
+        }
+    }
+    for (DWORD value : children) {
+        // A window an earlier callback destroyed is skipped.
+        if (!IsWindow(ToHandle(value))) {
+            continue;
+        }
+        if (!enumFunc(ToHandle(value), lParam) ||
+            !EnumDescendants(ToHandle(value), enumFunc, lParam)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC enumFunc, LPARAM lParam) {
+    if (enumFunc == nullptr || !IsWindow(parent)) {
+        return FALSE;
+    }
+    return EnumDescendants(parent, enumFunc, lParam) ? TRUE : FALSE;
+}

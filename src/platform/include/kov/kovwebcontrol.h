@@ -5,6 +5,7 @@
 
 #include "windef.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ std::vector<std::string> WebControlCalls(HWND control);
 void FailWebControlCalls(HWND control, HRESULT result);
 // Number of page loads that finished.
 int WebControlCompletedLoads(HWND control);
+// The address of the page the control shows, as LocationURL gives it (DOS form for a file);
+// empty for a window that is no web control.
+std::string WebControlLocation(HWND control);
 // Follows a link to the address from the shown page, as a click would: the control raises
 // BeforeNavigate and goes there unless that was cancelled. WebKit: a script of the page
 // clicks the link (so a "javascript:" address runs in the page); the call returns before the
@@ -38,5 +42,10 @@ ContextMenuResult WebControlRightClick(HWND control, int x, int y, int timeoutMs
 // Ends the page's web process as a crash would (WebKit). Headless: the page is lost the same
 // way, and the control shows nothing until the next Navigate.
 void WebControlCrash(HWND control);
+
+// For hosts that log or wait for pages: called on the loading thread each time a page load of
+// any web control has finished, after the control's container heard of it, with the control's
+// window and the page's address as the container got it. Empty: no observer.
+void ObserveWebControlLoads(std::function<void(HWND control, const std::string& url)> observer);
 
 } // namespace kov

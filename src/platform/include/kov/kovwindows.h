@@ -14,6 +14,7 @@
 #include "winpaint.h"
 #include "winuser.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,16 @@ struct RecordedMessageBox {
 // IDOK at once. The GTK backend shows real dialogs and records nothing.
 std::vector<RecordedMessageBox> RecordedMessageBoxes();
 void ClearRecordedMessageBoxes();
+
+// For hosts that log message boxes or answer them from a script: called on the showing thread
+// for every message box, on either backend, with what it shows (owner, text and caption as the
+// record above has them): on the headless backend once it is recorded (and so answered), on the
+// GTK backend once its dialog is made, just before it runs. Empty: no observer.
+void ObserveMessageBoxes(std::function<void(const RecordedMessageBox& box)> observer);
+// Answers the GTK message box shown last and still open with OK, as a click on its button does;
+// MessageBoxA then returns once its loop has ended. False when no box is open (headless boxes
+// never wait).
+bool AnswerOpenMessageBox();
 
 // The screen of the headless backend: the desktop window's rectangle, whose size GetClientRect
 // gives at (0, 0). 1024 by 768 at (0, 0) until a test sets another; a negative width or height
