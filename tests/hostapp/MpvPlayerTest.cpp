@@ -22,6 +22,13 @@
 #include <thread>
 #include <vector>
 
+// fontconfig loses a few bytes of its parsed configuration when GTK first loads it (in
+// fontconfig's XML config reader, not in anything of ours). LeakSanitizer reads this hook of
+// the program; other leaks are still reported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -545,6 +552,9 @@ GtkWidget* VideoAreaOf(GtkWidget* overlay) {
 // On a display, the video's area lies over the host window where the channel places it,
 // filling the window when the placement covers the screen, and goes away when hidden.
 TEST(VideoArea, LiesOverTheHostWindowWhereThePlacementSays) {
+    // The accessibility bridge is of no use here, and keeps a string for the life of the
+    // program that LeakSanitizer would report.
+    setenv("NO_AT_BRIDGE", "1", 1);
     if (std::getenv("DISPLAY") == nullptr || !gtk_init_check(nullptr, nullptr)) {
         GTEST_SKIP() << "no X display";
     }
