@@ -37,10 +37,9 @@ constexpr LONG kSourceDvd = 0;
 constexpr LONG kSourceMediaFile = 1;
 constexpr LONG kRefusedPlayCode = 0x1001;
 constexpr const char* kRefusedPlayMessage = "The player is set to refuse playback.";
-// The open only checks that the media loads: it stays paused at its start, with its picture
-// and sound going nowhere (mpv would otherwise open a window of its own before the video area
-// is shown), until a play call loads it again where it is to start.
-constexpr const char* kOpenOptions = "pause=yes,vo=null,ao=null";
+// The open only checks that the media loads: it stays paused at its start, in the video area
+// that is not shown yet, until a play call loads it again where it is to start.
+constexpr const char* kOpenOptions = "pause=yes";
 
 std::string Utf8(BSTR text) {
     if (text == nullptr) {
@@ -187,9 +186,9 @@ CMpvPlayer::CMpvPlayer(MpvPlayerOptions options) : m_options(std::move(options))
     SetOption(m_mpv, "hr-seek", "yes");
     SetOption(m_mpv, "hr-seek-demuxer-offset", "1.5");
     if (m_options.videoParent != nullptr) {
-        // GPU output where there is OpenGL (software GL under Xvfb), plain X11 otherwise, and
-        // none at all rather than a window of mpv's own.
-        SetOption(m_mpv, "vo", "gpu,x11,null");
+        // mpv's plain X11 output, which works on every X server; its GPU output crashed in
+        // software OpenGL under Xvfb (in Mesa's EGL). None rather than a window of mpv's own.
+        SetOption(m_mpv, "vo", "x11,null");
     } else {
         SetOption(m_mpv, "vo", "null");
         SetOption(m_mpv, "ao", "null");
@@ -284,7 +283,7 @@ HRESULT CMpvPlayer::OpenMedia(BSTR bstrFile, HWND /*hwndOwner*/) {
     HRESULT hr = E_FAIL;
     if (m_mpv == nullptr) {
         Log("player: mpv is not running");
-    } else if (IsDiscName(file)) {
+    } else if (PrepareVideo(); IsDiscName(file)) {
         hr = OpenDvd();
     } else {
         hr = OpenMediaFile(IsDosPath(dosFile) ? dosFile : file);
@@ -414,17 +413,26 @@ HRESULT CMpvPlayer::Play(const std::string& url, Span span, bool range) {
     return hr;
 }
 
-void CMpvPlayer::ShowVideo() {
-    if (!m_video) {
+// mpv is given the area's window before it opens anything, so that it never opens a window of
+// its own; the area stays hidden until a play call shows it.
+void CMpvPlayer::PrepareVideo() {
+    if (!m_video || m_videoWindowGiven) {
         return;
     }
-    const std::optional<int64_t> window = m_video->Show(m_placement);
+    m_videoWindowGiven = true;
+    const std::optional<int64_t> window = m_video->NativeWindow();
     if (window) {
         int64_t wid = *window;
         mpv_set_property(m_mpv, "wid", MPV_FORMAT_INT64, &wid);
     } else {
         Log("player: the display is no X11 display; the video is not shown");
         mpv_set_property_string(m_mpv, "vo", "null");
+    }
+}
+
+void CMpvPlayer::ShowVideo() {
+    if (m_video) {
+        m_video->Show(m_placement);
     }
 }
 

@@ -38,7 +38,7 @@ bool CVideoArea::CoversScreen(const Placement& placement) const {
            placement.top + placement.height >= screen.y + screen.height;
 }
 
-std::optional<int64_t> CVideoArea::Show(const Placement& placement) {
+void CVideoArea::Show(const Placement& placement) {
     if (CoversScreen(placement)) {
         gtk_widget_set_halign(m_area, GTK_ALIGN_FILL);
         gtk_widget_set_valign(m_area, GTK_ALIGN_FILL);
@@ -61,6 +61,9 @@ std::optional<int64_t> CVideoArea::Show(const Placement& placement) {
                                     std::max(placement.height, 1));
     }
     gtk_widget_show(m_area);
+}
+
+std::optional<int64_t> CVideoArea::NativeWindow() {
     gtk_widget_realize(m_area);
     GdkWindow* window = gtk_widget_get_window(m_area);
     if (window == nullptr || !GDK_IS_X11_WINDOW(window)) {

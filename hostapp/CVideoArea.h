@@ -22,10 +22,12 @@ public:
     CVideoArea(const CVideoArea&) = delete;
     CVideoArea& operator=(const CVideoArea&) = delete;
 
-    // Shows the area at the placement and hands back its X11 window for mpv; nothing when the
-    // display is not an X11 one. A placement that covers the whole screen (the channel asks
-    // for the desktop's size) fills the host window and makes it full screen.
-    std::optional<int64_t> Show(const Placement& placement);
+    // The area's own X11 window, made without showing the area; nothing when the display is
+    // not an X11 one.
+    std::optional<int64_t> NativeWindow();
+    // Shows the area at the placement. A placement that covers the whole screen (the channel
+    // asks for the desktop's size) fills the host window and makes it full screen.
+    void Show(const Placement& placement);
     // Hides the area and ends the full screen that Show began.
     void Hide();
     bool IsShown() const;

@@ -4,6 +4,7 @@
 // left corner, title 2 colour bars with a grey one).
 #include "CDvdTitles.h"
 #include "CMpvPlayer.h"
+#include "CVideoArea.h"
 #include "kov/ComPtr.h"
 #include "kov/kovplatform.h"
 #include "oleauto.h"
@@ -20,6 +21,13 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// fontconfig loses a few bytes of its parsed configuration when GTK first loads it (in
+// fontconfig's XML config reader, not in anything of ours). LeakSanitizer reads this hook of
+// the program; other leaks are still reported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -527,6 +535,77 @@ TEST_F(MpvPlayer, StopPlaybackEndsWhatPlays) {
     // Nothing is open any more to play.
     EXPECT_LT(player->PlayTitle(1, -1, -1), 0);
     EXPECT_TRUE(Logged("player: nothing is open to play"));
+}
+
+GtkWidget* VideoAreaOf(GtkWidget* overlay) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(overlay));
+    GtkWidget* area = nullptr;
+    for (GList* child = children; child != nullptr; child = child->next) {
+        if (GTK_IS_DRAWING_AREA(child->data)) {
+            area = GTK_WIDGET(child->data);
+        }
+    }
+    g_list_free(children);
+    return area;
+}
+
+// On a display, the video's area lies over the host window where the channel places it,
+// filling the window when the placement covers the screen, and goes away when hidden.
+TEST(VideoArea, LiesOverTheHostWindowWhereThePlacementSays) {
+    // The accessibility bridge is of no use here, and keeps a string for the life of the
+    // program that LeakSanitizer would report.
+    setenv("NO_AT_BRIDGE", "1", 1);
+    if (std::getenv("DISPLAY") == nullptr || !gtk_init_check(nullptr, nullptr)) {
+        GTEST_SKIP() << "no X display";
+    }
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), gtk_label_new("the channel's page"));
+    gtk_container_add(GTK_CONTAINER(window), overlay);
+    gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
+    gtk_widget_show_all(window);
+    GdkRectangle screen{};
+    gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &screen);
+    struct Case {
+        const char* name;
+        CVideoArea::Placement placement;
+        int requestedWidth, requestedHeight; // -1: the area fills the window
+        bool fullScreen;
+    };
+    const std::vector<Case> cases = {
+        {"the whole screen, as the channel asks",
+         {0, 0, screen.width, screen.height},
+         -1,
+         -1,
+         true},
+        {"a part of the screen", {20, 10, 320, 240}, 320, 240, false},
+        {"nothing of the screen", {0, 0, 0, 0}, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CVideoArea area(overlay);
+            GtkWidget* widget = VideoAreaOf(overlay);
+            ASSERT_NE(widget, nullptr);
+            EXPECT_TRUE(area.NativeWindow().has_value());
+            EXPECT_FALSE(area.IsShown());
+            area.Show(c.placement);
+            EXPECT_TRUE(area.IsShown());
+            int width = 0;
+            int height = 0;
+            gtk_widget_get_size_request(widget, &width, &height);
+            EXPECT_EQ(width, c.requestedWidth);
+            EXPECT_EQ(height, c.requestedHeight);
+            EXPECT_EQ(gtk_widget_get_halign(widget) == GTK_ALIGN_FILL, c.requestedWidth == -1);
+            EXPECT_EQ(area.IsFullScreen(), c.fullScreen);
+            area.Hide();
+            EXPECT_FALSE(area.IsShown());
+            EXPECT_FALSE(area.IsFullScreen());
+        }
+        // The area goes with its owner.
+        EXPECT_EQ(VideoAreaOf(overlay), nullptr);
+    }
+    gtk_widget_destroy(window);
 }
 
 } // namespace
