@@ -167,10 +167,11 @@ TEST(OleObjectFactoryTest, TheListWalkStopsAtTheFirstFailure) {
 // Two libraries made from tables, each with its own identifier.
 constexpr GUID kFirstLibId = {0x5C0FFEE1, 0x1111, 0x4222, {0x83, 0x33, 0, 0, 0, 0, 0, 1}};
 constexpr GUID kSecondLibId = {0x5C0FFEE1, 0x1111, 0x4222, {0x83, 0x33, 0, 0, 0, 0, 0, 2}};
-const kov::TypeLibTable kFirstTable = {kFirstLibId, 1,       0,       0x409,   0,
-                                       "FirstLib",  nullptr, nullptr, nullptr, 0};
-const kov::TypeLibTable kSecondTable = {kSecondLibId, 1,       0,       0x409,   0,
-                                        "SecondLib",  nullptr, nullptr, nullptr, 0};
+constexpr kov::TypeLibTable EmptyTable(const GUID& libid, const char* name) {
+    return {libid, 1, 0, 0x409, 0, name, nullptr, nullptr, nullptr, 0};
+}
+constexpr kov::TypeLibTable kFirstTable = EmptyTable(kFirstLibId, "FirstLib");
+constexpr kov::TypeLibTable kSecondTable = EmptyTable(kSecondLibId, "SecondLib");
 
 kov::ComPtr<ITypeLib> LibraryOf(const kov::TypeLibTable& table) {
     kov::ComPtr<ITypeLib> library;
