@@ -2,6 +2,7 @@
 
 #include "control/CKovdvd2Ctrl.h"
 #include "control/Kovdvd2Ids.h"
+#include "framework/CModuleStateScope.h"
 
 CKovdvd2CtrlFactory::CKovdvd2CtrlFactory()
     : COleControlFactory(CLSID_Kovdvd2, RUNTIME_CLASS(CKovdvd2Ctrl), FALSE, kKovdvd2CtrlProgId) {}
@@ -20,6 +21,11 @@ UINT CKovdvd2CtrlFactory::GetToolboxBitmapID() const {
 
 REFGUID CKovdvd2CtrlFactory::GetTypeLibID() const {
     return LIBID_KOVDVD2Lib;
+}
+
+CTypeLibCache* CKovdvd2CtrlFactory::GetTypeLibCache() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return AfxGetTypeLibCache(&LIBID_KOVDVD2Lib);
 }
 
 const std::vector<CLSID>& CKovdvd2CtrlFactory::GetPropPageIDs() {

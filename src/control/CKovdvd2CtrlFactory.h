@@ -14,6 +14,7 @@ public:
     DWORD GetMiscStatus() const override;
     UINT GetToolboxBitmapID() const override;
     REFGUID GetTypeLibID() const override;
+    CTypeLibCache* GetTypeLibCache() override;
     // The property page alone; the list is made on the first question and kept.
     const std::vector<CLSID>& GetPropPageIDs() override;
 

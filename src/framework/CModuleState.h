@@ -4,9 +4,11 @@
 // makes another one current (a component's, for the calls that enter it).
 #pragma once
 
+#include "framework/CTypeLibCache.h"
 #include "windef.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class CModuleStateScope;
@@ -31,6 +33,8 @@ public:
     std::vector<COleObjectFactory*> m_factories;
     std::atomic<long> m_nObjectCount{0};
     bool m_bControlContainerEnabled = false;
+    // The module's type library caches, one per library identifier (AfxGetTypeLibCache).
+    std::vector<std::unique_ptr<CTypeLibCache>> m_typeLibCaches;
 
 private:
     // Makes the state (null: the program's) current on this thread; returns the one before.

@@ -1,10 +1,12 @@
 // The class object of a control: besides making the control, it gives the answers that belong
 // to the control's class rather than to one control (its type name, status bits, toolbox
-// picture, type library, property pages and verbs), and its registration writes them.
+// picture, type library and its cache, property pages and verbs), and its registration writes
+// them.
 #pragma once
 
 #include "framework/AfxOleRegistration.h"
 #include "framework/COleObjectFactory.h"
+#include "framework/CTypeLibCache.h"
 #include "oleauto.h"
 
 #include <string>
@@ -33,6 +35,9 @@ public:
     UINT GetTypeInfoCount() const { return 1; }
     // The registered library (LoadRegTypeLib), so it fails before the library is registered.
     HRESULT GetTypeLib(LCID lcid, ITypeLib** ppTypeLib) const;
+    // The cache of the control's module for that library (AfxGetTypeLibCache), taken with the
+    // module's state current whoever asks.
+    virtual CTypeLibCache* GetTypeLibCache() = 0;
 
     // The class IDs of the control's property pages, in the order they are shown.
     virtual const std::vector<CLSID>& GetPropPageIDs() = 0;

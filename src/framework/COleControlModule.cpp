@@ -47,6 +47,12 @@ BOOL COleControlModule::RunDllMain(CModuleState* module, HINSTANCE instance, DWO
         app->m_bInitialized = false;
         app->ExitInstance();
     }
+    if (reason == DLL_PROCESS_DETACH) {
+        // A library may come from the module being unloaded: it goes while the module is there.
+        for (const std::unique_ptr<CTypeLibCache>& cache : module->m_typeLibCaches) {
+            cache->Empty();
+        }
+    }
     return TRUE;
 }
 

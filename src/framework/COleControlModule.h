@@ -36,7 +36,8 @@ public:
 
     // The work of a module's DllMain for that module's state: on attach it sets the module's
     // instance and resource handle and runs InitInstance with the module's state current; on
-    // detach ExitInstance. Other reasons succeed.
+    // detach ExitInstance, and the module's type library caches let go of their libraries.
+    // Other reasons succeed.
     static BOOL RunDllMain(CModuleState* module, HINSTANCE instance, DWORD reason);
 
 private:

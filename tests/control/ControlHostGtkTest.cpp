@@ -1,6 +1,7 @@
 // KOVDVD2.OCX in a host on the GTK backend: the host's window is a real top-level GTK window,
 // the channel is opened in it through CoCreateInstance and IChannel, and the demo page shows
-// inside it in the web view. Needs a display (Xvfb).
+// inside it in the web view, and the host's window shows the watch while the channel is shown.
+// Needs a display (Xvfb).
 #include "ControlHost.h"
 #include "platform/windows/GtkSurface.h"
 
@@ -161,6 +162,67 @@ TEST_F(ControlHostGtkTest, TheChannelsPageShowsInsideTheHostsGtkWindow) {
 
     EXPECT_EQ(channel->CloseChannel(), S_FALSE);
     EXPECT_TRUE(WebViewsIn(hostWindow).empty());
+}
+
+// The cursor of a GDK window as a GDK cursor type; GDK_BLANK_CURSOR stands for none set (the
+// window's default arrow).
+GdkCursorType CursorTypeOf(GdkWindow* window) {
+    GdkCursor* cursor = gdk_window_get_cursor(window);
+    return cursor != nullptr ? gdk_cursor_get_cursor_type(cursor) : GDK_BLANK_CURSOR;
+}
+
+TEST_F(ControlHostGtkTest, TheHostsWindowShowsTheWatchWhileTheChannelIsShown) {
+    SetMainValue("Installed Path", DemoInstallation());
+    CreateControl();
+    CreateHostWindow();
+    GtkWidget* hostWindow =
+        gtk_widget_get_toplevel(kov::detail::CurrentGtkSurface()->WidgetOf(host.GetSafeHwnd()));
+    ASSERT_TRUE(GTK_IS_WINDOW(hostWindow));
+    GdkWindow* hostGdkWindow = gtk_widget_get_window(hostWindow);
+    ASSERT_NE(hostGdkWindow, nullptr);
+
+    struct Case {
+        const char* name;
+        GdkCursorType hostsOwn; // GDK_BLANK_CURSOR: the host set none
+    };
+    const Case cases[] = {
+        {"the default arrow", GDK_BLANK_CURSOR},
+        {"a cursor the host set", GDK_HAND2},
+    };
+    for (const Case& c : cases) {
+        GdkCursor* own = c.hostsOwn != GDK_BLANK_CURSOR
+                             ? gdk_cursor_new_for_display(gdk_display_get_default(), c.hostsOwn)
+                             : nullptr;
+        gdk_window_set_cursor(hostGdkWindow, own);
+        ASSERT_EQ(Open(0, 0, 320, 240), S_OK) << c.name;
+        GtkWidget* channelWidget = kov::detail::CurrentGtkSurface()->WidgetOf(ChannelWindow());
+        ASSERT_NE(channelWidget, nullptr) << c.name;
+
+        // The host's cursor at the moment the channel's widget is shown.
+        struct Seen {
+            GdkWindow* window;
+            bool shown = false;
+            GdkCursorType cursor = GDK_BLANK_CURSOR;
+        } seen{hostGdkWindow};
+        const gulong handler =
+            g_signal_connect(channelWidget, "show", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                                 auto* s = static_cast<Seen*>(data);
+                                 s->shown = true;
+                                 s->cursor = CursorTypeOf(s->window);
+                             }),
+                             &seen);
+        EXPECT_EQ(channel->ShowChannel(SW_SHOW), S_OK) << c.name;
+        g_signal_handler_disconnect(channelWidget, handler);
+
+        EXPECT_TRUE(seen.shown) << c.name;
+        EXPECT_EQ(seen.cursor, GDK_WATCH) << c.name;
+        EXPECT_EQ(CursorTypeOf(hostGdkWindow), c.hostsOwn) << c.name << ": given back";
+        EXPECT_EQ(channel->CloseChannel(), S_FALSE) << c.name;
+        gdk_window_set_cursor(hostGdkWindow, nullptr);
+        if (own != nullptr) {
+            g_object_unref(own);
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The dynamic symbols that KOVDVD2.OCX defines, as nm lists them demangled: the COM entry points,
-// the tables the platform looks up by name and the members of CSet, which other programs of the
-// installation call, are there; the classes the module is built from inside are not.
+// the tables and resources the platform looks up by name and the members of CSet, which other
+// programs of the installation call, are there; the classes the module is built from inside are
+// not.
 #include "tools/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,21 @@ TEST_F(ModuleExports, TheEntryPointsTablesAndSetMembersAreExported) {
     for (const char* prefix : members) {
         EXPECT_TRUE(AnyStartsWith(symbols, prefix)) << prefix;
     }
+}
+
+// The module's resources other than strings, each an object named after its type and name: the
+// toolbox bitmap and the page's dialog, and no other.
+TEST_F(ModuleExports, TheResourcesAreTheToolboxBitmapAndThePagesDialog) {
+    ASSERT_FALSE(symbols.empty());
+    std::vector<std::string> resources;
+    for (const std::string& name : symbols) {
+        if (name.rfind("kovResource_", 0) == 0) {
+            resources.push_back(name);
+        }
+    }
+    std::sort(resources.begin(), resources.end());
+    EXPECT_EQ(resources, (std::vector<std::string>{"kovResource_2_1200",
+                                                   "kovResource_5_IDD_PROPPAGE_KOVDVD"}));
 }
 
 // The bitmap library keeps the rest of CDib: the module defines none of it.

@@ -1,7 +1,9 @@
 // What DllRegisterServer of KOVDVD2.OCX writes, value by value, and the class-level answers of
 // its class objects that the registration is made from.
 #include "RegistrationFixture.h"
+#include "framework/CModuleStateScope.h"
 #include "framework/COleControlFactory.h"
+#include "framework/CTypeLibCache.h"
 #include "oleauto.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +226,37 @@ TEST_F(Registration, TheTypeLibraryIsTheRegisteredOne) {
     EXPECT_EQ(attributes->wMinorVerNum, 0);
     library->ReleaseTLibAttr(attributes);
     library->Release();
+}
+
+TEST_F(Registration, TheTypeLibraryCacheIsTheModulesOwnForItsLibrary) {
+    auto* control = ClassObject<COleControlFactory>(CLSID_Kovdvd2);
+    ASSERT_NE(control, nullptr);
+    CTypeLibCache* cache = control->GetTypeLibCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(IsEqualGUID(cache->GetLibID(), LIBID_KOVDVD2Lib));
+    EXPECT_EQ(control->GetTypeLibCache(), cache);
+
+    // The caller's own state has a cache of its own for the same library: the answer is not it,
+    // whichever state is current for the caller, and the question makes none there.
+    EXPECT_NE(AfxGetTypeLibCache(&LIBID_KOVDVD2Lib), cache);
+    CModuleState caller(nullptr);
+    {
+        CModuleStateScope scope(&caller);
+        EXPECT_EQ(control->GetTypeLibCache(), cache);
+    }
+    EXPECT_TRUE(caller.m_typeLibCaches.empty());
+
+    // It keeps the registered library for the module.
+    ASSERT_EQ(Register(), S_OK);
+    ITypeLib* library = nullptr;
+    ASSERT_EQ(control->GetTypeLib(0x409, &library), S_OK);
+    ASSERT_EQ(cache->Cache(0x409, library), TRUE);
+    library->Release();
+    ITypeLib* kept = nullptr;
+    ASSERT_EQ(control->GetTypeLibCache()->Lookup(0x409, &kept), TRUE);
+    EXPECT_EQ(kept, library);
+    kept->Release();
+    cache->Empty(); // the library holds the module: it goes before the module is freed
 }
 
 } // namespace

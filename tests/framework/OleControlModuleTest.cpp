@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -263,16 +264,23 @@ TEST_F(OleControlModuleTest, TheDispatchInterfaceHasNoMembers) {
         DISP_E_UNKNOWNINTERFACE);
 }
 
-// An outer object that aggregates the control and counts the calls delegated to it.
+// An outer object that aggregates the control and counts the calls delegated to it. It holds the
+// control's inner unknown as a plain pointer, so that a test stopped at a wrong count leaves the
+// pointers alone instead of releasing through them.
 class Outer : public kov::ComObject<IUnknown> {
 public:
     int addRefs = 0;
+    int releases = 0;
     int queries = 0;
-    kov::ComPtr<IUnknown> inner;
+    IUnknown* inner = nullptr;
 
     ULONG AddRef() override {
         ++addRefs;
         return kov::ComObject<IUnknown>::AddRef();
+    }
+    ULONG Release() override {
+        ++releases;
+        return kov::ComObject<IUnknown>::Release();
     }
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         ++queries;
@@ -282,13 +290,19 @@ public:
 private:
     void* FindInterface(REFIID riid) override {
         void* found = nullptr;
-        if (inner && SUCCEEDED(inner->QueryInterface(riid, &found))) {
+        if (inner != nullptr && SUCCEEDED(inner->QueryInterface(riid, &found))) {
             // The reference taken went to this object; the caller's QueryInterface adds its own.
             Release();
         }
         return found;
     }
 };
+
+// The inner unknown's own count, read without changing it.
+ULONG InnerCount(IUnknown* inner) {
+    inner->AddRef();
+    return inner->Release();
+}
 
 TEST_F(OleControlModuleTest, AnAggregatedControlDelegatesToItsOuterObject) {
     const kov::ComPtr<IClassFactory> factory = ClassObject(CLSID_OleTestCtrl);
@@ -299,29 +313,51 @@ TEST_F(OleControlModuleTest, AnAggregatedControlDelegatesToItsOuterObject) {
     EXPECT_EQ(factory->CreateInstance(outer.Get(), IID_IDispatch, refused.PutVoid()),
               CLASS_E_NOAGGREGATION);
     EXPECT_FALSE(refused);
+    EXPECT_EQ(CallExport("DllCanUnloadNow"), S_OK);
 
-    ASSERT_EQ(factory->CreateInstance(outer.Get(), IID_IUnknown, outer->inner.PutVoid()), S_OK);
-    IUnknown* inner = outer->inner.Get();
-    kov::ComPtr<IUnknown> innerAgain;
-    ASSERT_EQ(inner->QueryInterface(IID_IUnknown, innerAgain.PutVoid()), S_OK);
-    EXPECT_EQ(innerAgain.Get(), inner);
-    innerAgain.Reset();
+    // The outer object is handed the inner unknown, which counts for itself: neither making it
+    // nor its own AddRef reaches the outer object.
+    int addRefs = outer->addRefs;
+    ASSERT_EQ(
+        factory->CreateInstance(outer.Get(), IID_IUnknown, reinterpret_cast<void**>(&outer->inner)),
+        S_OK);
+    IUnknown* inner = outer->inner;
+    ASSERT_NE(inner, static_cast<IUnknown*>(outer.Get()));
+    ASSERT_EQ(outer->addRefs, addRefs) << "making the control counted on the outer object";
+    ASSERT_EQ(InnerCount(inner), 1u);
+    ASSERT_EQ(outer->addRefs, addRefs) << "the inner unknown's AddRef reached the outer object";
+    IUnknown* innerAgain = nullptr;
+    ASSERT_EQ(inner->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&innerAgain)), S_OK);
+    EXPECT_EQ(innerAgain, inner);
+    EXPECT_EQ(InnerCount(inner), 2u);
+    innerAgain->Release();
 
-    kov::ComPtr<IDispatch> dispatch;
-    ASSERT_EQ(inner->QueryInterface(IID_IDispatch, dispatch.PutVoid()), S_OK);
-    const int addRefsBefore = outer->addRefs;
+    // Any other interface counts on the outer object, from the reference handed out with it on.
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(inner->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
+    ASSERT_EQ(outer->addRefs, addRefs + 1) << "the reference handed out is not the outer's";
+    ASSERT_EQ(InnerCount(inner), 1u);
+    const int releases = outer->releases;
     dispatch->AddRef();
-    EXPECT_EQ(outer->addRefs, addRefsBefore + 1);
+    dispatch->Release();
+    EXPECT_EQ(outer->addRefs, addRefs + 2);
+    ASSERT_EQ(outer->releases, releases + 1) << "the interface's release did not reach the outer";
+    ASSERT_EQ(InnerCount(inner), 1u) << "the interface's references reached the inner unknown";
+
+    // Its identity is the outer object.
+    const int queries = outer->queries;
+    IUnknown* identity = nullptr;
+    ASSERT_EQ(dispatch->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+    EXPECT_EQ(outer->queries, queries + 1);
+    EXPECT_EQ(identity, static_cast<IUnknown*>(outer.Get()));
+    identity->Release();
     dispatch->Release();
 
-    const int queriesBefore = outer->queries;
-    kov::ComPtr<IUnknown> identity;
-    ASSERT_EQ(dispatch->QueryInterface(IID_IUnknown, identity.PutVoid()), S_OK);
-    EXPECT_EQ(outer->queries, queriesBefore + 1);
-    EXPECT_EQ(identity.Get(), static_cast<IUnknown*>(outer.Get()));
-    identity.Reset();
-    dispatch.Reset();
-    outer->inner.Reset(); // the outer object lets go of the control before it goes itself
+    // The outer object lets go of the control before it goes itself; the control goes with the
+    // last release of its inner unknown.
+    EXPECT_EQ(CallExport("DllCanUnloadNow"), S_FALSE);
+    EXPECT_EQ(std::exchange(outer->inner, nullptr)->Release(), 0u);
+    EXPECT_EQ(CallExport("DllCanUnloadNow"), S_OK);
 }
 
 TEST_F(OleControlModuleTest, ObjectsAndLocksKeepTheModuleFromUnloading) {

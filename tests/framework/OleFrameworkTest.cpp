@@ -1,10 +1,16 @@
 // The control classes' parts that need no module: version exchange, property page data
-// exchange, the wait cursor and the class objects' list and registration walk.
+// exchange, the wait cursor, the class objects' list and registration walk, and the type library
+// caches of module states.
 #include "framework/AfxWaitCursor.h"
 #include "framework/CModuleStateScope.h"
 #include "framework/COleControl.h"
+#include "framework/COleControlModule.h"
 #include "framework/COleObjectFactory.h"
 #include "framework/COlePropertyPage.h"
+#include "framework/CTypeLibCache.h"
+#include "kov/ComPtr.h"
+#include "kov/TypeLibTable.h"
+#include "winbase.h"
 #include "winuser.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +162,128 @@ TEST(OleObjectFactoryTest, TheListWalkStopsAtTheFirstFailure) {
     EXPECT_TRUE(module.m_factories.empty()); // each left the list when it went
     CModuleStateScope scope(&module);
     EXPECT_EQ(COleObjectFactory::UpdateRegistryAll(TRUE), TRUE);
+}
+
+// Two libraries made from tables, each with its own identifier.
+constexpr GUID kFirstLibId = {0x5C0FFEE1, 0x1111, 0x4222, {0x83, 0x33, 0, 0, 0, 0, 0, 1}};
+constexpr GUID kSecondLibId = {0x5C0FFEE1, 0x1111, 0x4222, {0x83, 0x33, 0, 0, 0, 0, 0, 2}};
+constexpr kov::TypeLibTable EmptyTable(const GUID& libid, const char* name) {
+    return {libid, 1, 0, 0x409, 0, name, nullptr, nullptr, nullptr, 0};
+}
+constexpr kov::TypeLibTable kFirstTable = EmptyTable(kFirstLibId, "FirstLib");
+constexpr kov::TypeLibTable kSecondTable = EmptyTable(kSecondLibId, "SecondLib");
+
+kov::ComPtr<ITypeLib> LibraryOf(const kov::TypeLibTable& table) {
+    kov::ComPtr<ITypeLib> library;
+    EXPECT_EQ(kov::CreateTypeLibFromTable(table, nullptr, library.Put()), S_OK);
+    return library;
+}
+
+// The references a library holds, without changing them.
+ULONG References(ITypeLib* library) {
+    library->AddRef();
+    return library->Release();
+}
+
+TEST(TypeLibCacheTest, KeepsOneLibraryOfItsOwnForOneLocale) {
+    const kov::ComPtr<ITypeLib> first = LibraryOf(kFirstTable);
+    const kov::ComPtr<ITypeLib> again = LibraryOf(kFirstTable);
+    const kov::ComPtr<ITypeLib> other = LibraryOf(kSecondTable);
+    ASSERT_TRUE(first && again && other);
+    {
+        CTypeLibCache cache(kFirstLibId);
+        EXPECT_TRUE(IsEqualGUID(cache.GetLibID(), kFirstLibId));
+        ITypeLib* found = first.Get();
+        EXPECT_EQ(cache.Lookup(0x409, &found), FALSE); // nothing kept yet
+        EXPECT_EQ(found, nullptr);
+
+        // What cannot be kept leaves the cache as it was.
+        EXPECT_EQ(cache.Cache(0x409, nullptr), FALSE);
+        EXPECT_EQ(cache.Cache(0x409, other.Get()), FALSE);
+        EXPECT_EQ(References(other.Get()), 1u);
+        EXPECT_EQ(cache.Lookup(0x409, &found), FALSE);
+
+        ASSERT_EQ(cache.Cache(0x409, first.Get()), TRUE);
+        EXPECT_EQ(References(first.Get()), 2u);
+        ASSERT_EQ(cache.Lookup(0x409, &found), TRUE);
+        EXPECT_EQ(found, first.Get());
+        EXPECT_EQ(References(first.Get()), 3u); // the caller's reference
+        found->Release();
+        EXPECT_EQ(cache.Lookup(0x407, &found), FALSE); // kept for another locale
+        EXPECT_EQ(found, nullptr);
+        EXPECT_EQ(cache.Lookup(0x409, nullptr), FALSE);
+
+        // Keeping the same library again holds it once.
+        ASSERT_EQ(cache.Cache(0x409, first.Get()), TRUE);
+        EXPECT_EQ(References(first.Get()), 2u);
+        // Another library of the identifier takes its place, for its locale.
+        ASSERT_EQ(cache.Cache(0x407, again.Get()), TRUE);
+        EXPECT_EQ(References(first.Get()), 1u);
+        EXPECT_EQ(References(again.Get()), 2u);
+        EXPECT_EQ(cache.Lookup(0x409, &found), FALSE);
+        ASSERT_EQ(cache.Lookup(0x407, &found), TRUE);
+        EXPECT_EQ(found, again.Get());
+        found->Release();
+
+        cache.Empty();
+        EXPECT_EQ(References(again.Get()), 1u);
+        EXPECT_EQ(cache.Lookup(0x407, &found), FALSE);
+        ASSERT_EQ(cache.Cache(0x407, again.Get()), TRUE);
+    }
+    EXPECT_EQ(References(again.Get()), 1u); // the cache let go when it went
+}
+
+TEST(TypeLibCacheTest, EachModuleStateHasOneCachePerLibrary) {
+    CModuleState module(nullptr);
+    CModuleState other(nullptr);
+    CTypeLibCache* first = nullptr;
+    {
+        CModuleStateScope scope(&module);
+        first = AfxGetTypeLibCache(&kFirstLibId);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(IsEqualGUID(first->GetLibID(), kFirstLibId));
+        EXPECT_EQ(AfxGetTypeLibCache(&kFirstLibId), first);
+        CTypeLibCache* second = AfxGetTypeLibCache(&kSecondLibId);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second, first);
+        EXPECT_TRUE(IsEqualGUID(second->GetLibID(), kSecondLibId));
+        EXPECT_EQ(AfxGetTypeLibCache(nullptr), nullptr);
+    }
+    EXPECT_EQ(module.m_typeLibCaches.size(), 2u);
+    {
+        CModuleStateScope scope(&other);
+        EXPECT_NE(AfxGetTypeLibCache(&kFirstLibId), first);
+    }
+    EXPECT_NE(AfxGetTypeLibCache(&kFirstLibId), first); // the program's state
+    CModuleStateScope scope(&module);
+    EXPECT_EQ(AfxGetTypeLibCache(&kFirstLibId), first);
+}
+
+TEST(TypeLibCacheTest, DetachingTheModuleLetsGoOfItsLibraries) {
+    struct Case {
+        const char* name;
+        DWORD reason;
+        ULONG referencesAfter; // of the library cached, with the test's own
+    };
+    const Case cases[] = {
+        {"detach", DLL_PROCESS_DETACH, 1},
+        {"thread attach", DLL_THREAD_ATTACH, 2},
+        {"thread detach", DLL_THREAD_DETACH, 2},
+    };
+    for (const Case& c : cases) {
+        const kov::ComPtr<ITypeLib> library = LibraryOf(kFirstTable);
+        ASSERT_TRUE(library);
+        CModuleState module(nullptr);
+        CTypeLibCache* cache = nullptr;
+        {
+            CModuleStateScope scope(&module);
+            cache = AfxGetTypeLibCache(&kFirstLibId);
+        }
+        ASSERT_EQ(cache->Cache(0, library.Get()), TRUE) << c.name;
+        EXPECT_EQ(COleControlModule::RunDllMain(&module, nullptr, c.reason), TRUE) << c.name;
+        EXPECT_EQ(References(library.Get()), c.referencesAfter) << c.name;
+        cache->Empty();
+    }
 }
 
 } // namespace

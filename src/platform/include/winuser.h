@@ -263,8 +263,8 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC enumFunc, LPARAM lParam);
 
 // ---- Cursors ----
 // Only the system's stock cursors. SetCursor shows the cursor over the program's windows (with
-// the GTK backend: on every top-level window; headless it is only remembered) and returns the
-// one shown before; null shows the default arrow.
+// the GTK backend: on every top-level window; headless it is remembered and recorded, see
+// kov/kovwindows.h) and returns the one shown before; null shows the default arrow.
 struct HCURSOR__;
 using HCURSOR = HCURSOR__*;
 #define IDC_ARROW (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32512)))

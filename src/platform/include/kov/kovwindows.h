@@ -122,3 +122,14 @@ struct PaintedEllipse {
 std::vector<PaintedEllipse> PaintedEllipses(HDC hdc);
 
 } // namespace kov
+
+// ---- Cursor changes ----
+namespace kov {
+
+// The cursors SetCursor was asked to show on the headless backend since the last clear, oldest
+// first (null for the default arrow). The GTK backend shows them on its top-level windows and
+// records nothing.
+std::vector<HCURSOR> RecordedCursorChanges();
+void ClearRecordedCursorChanges();
+
+} // namespace kov
