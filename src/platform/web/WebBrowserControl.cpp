@@ -1,6 +1,6 @@
 #include "platform/web/WebBrowserControl.h"
 #include "platform/web/HeadlessBrowserControl.h"
-#include "platform/web/WebKitBrowserControl.h"
+#include "platform/web/WebEnginePlugin.h"
 #include "platform/windows/GtkSurface.h"
 
 #include <functional>
@@ -44,7 +44,10 @@ WebBrowserControl* WebBrowserControl::Create(LPCSTR windowName, DWORD style, con
     }
     WebBrowserControl* control = nullptr;
     if (CurrentGtkSurface() != nullptr) {
-        control = new WebKitBrowserControl;
+        control = WebEnginePlugin::CreateControl();
+        if (control == nullptr) {
+            return nullptr;
+        }
     } else {
         control = new HeadlessBrowserControl;
     }

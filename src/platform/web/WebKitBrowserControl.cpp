@@ -2,10 +2,13 @@
 #include "kov/kovplatform.h"
 #include "platform/core/Cp1252.h"
 #include "platform/web/WebAddress.h"
+#include "platform/web/WebEnginePlugin.h"
 #include "platform/windows/GtkSurface.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <type_traits>
 
 namespace kov::detail {
 
@@ -334,3 +337,11 @@ void WebKitBrowserControl::Crash() {
 }
 
 } // namespace kov::detail
+
+// The plugin's entry point (libkovwebkit.so), found by WebEnginePlugin.
+extern "C" __attribute__((visibility("default"))) kov::detail::WebBrowserControl*
+KovCreateWebKitBrowserControl() {
+    return new kov::detail::WebKitBrowserControl;
+}
+static_assert(std::is_same_v<decltype(&KovCreateWebKitBrowserControl),
+                             kov::detail::WebEnginePlugin::CreateControlFunction>);

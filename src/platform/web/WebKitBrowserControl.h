@@ -1,4 +1,5 @@
-// The web control on WebKitGTK: one web view inside the control's window. The view's signals
+// The web control on WebKitGTK, built into the engine plugin libkovwebkit.so (WebEnginePlugin.h)
+// rather than libkovplatform.so: one web view inside the control's window. The view's signals
 // all receive one context and are connected in one place:
 // - decide-policy for navigation actions is BeforeNavigate (cancel: ignore the navigation); a
 //   step back or forward to a visit kept out of history is ignored without it;
