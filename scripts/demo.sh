@@ -67,9 +67,6 @@ echo "Change the disc: KOV_PREFIX=$KOV_PREFIX demo/drive.sh eject | insert HARBO
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 screenshot="$PWD/$build/demo-screenshot.png"
-# A scripted run prints to the demo's PDF folder rather than opening the print dialog.
-export KOV_PRINT_DIALOG=headless
-
 # What every run must have shown, as "LOG LINE PATTERN|what it is", and what the tour adds.
 seen_always=(
     '^host: banner picture .*/banners/crossing\.bmp 468x60$|the banner of the entry'
@@ -95,12 +92,14 @@ check_log() {
     return "$missing"
 }
 
-# Runs kovhost with the script given as text, its log on the terminal and in LOG.
+# Runs kovhost with the script given as text, its log on the terminal and in LOG. A scripted
+# run prints to the demo's PDF folder, never to a print dialog that waits for a user.
 run_script() {
     local log=$1 script=$2
     shift 2
     printf '%s' "$script" >"$work/script.txt"
-    "$kovhost" --script "$work/script.txt" --log - --no-browser "$@" | tee "$log"
+    KOV_PRINT_DIALOG=headless "$kovhost" --script "$work/script.txt" --log - --no-browser "$@" |
+        tee "$log"
 }
 
 # A display is usable when GTK opens it, which kovhost tells in its first log line.
@@ -137,7 +136,7 @@ take_screenshot_under_xvfb() {
     # The entry page, whatever the run before left in the drive and in the saved state.
     demo/drive.sh insert HARBOUR_1
     printf '%s' "${first_page}${shot_steps}quit"$'\n' >"$work/shot.txt"
-    if ! env -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24" \
+    if ! env -u WAYLAND_DISPLAY KOV_PRINT_DIALOG=headless xvfb-run -a -s "-screen 0 1280x1024x24" \
         "$kovhost" --script "$work/shot.txt" --log "$work/shot.log" --state "$work/shot.state" \
         --no-browser; then
         cat "$work/shot.log" >&2
