@@ -73,6 +73,9 @@ std::optional<int64_t> CVideoArea::NativeWindow() {
     if (!gdk_window_ensure_native(window)) {
         return std::nullopt;
     }
+    // mpv talks to the X server over a connection of its own: the window must be on the server
+    // before mpv is given it, or mpv's first requests on it fail and its exit ends the process.
+    gdk_display_sync(gdk_window_get_display(window));
     return static_cast<int64_t>(gdk_x11_window_get_xid(window));
 }
 

@@ -2,10 +2,12 @@
 # Makes the demo installation and the demo prefix the channel runs in, from a build folder whose
 # tools are built and whose demo discs are made (scripts/make-demo-discs.sh):
 #   OUT/demo-install   the installation: the demo pages and texts, the set file scrambled with
-#                      kovset, banners, buttons and video files made with ffmpeg
+#                      kovset, banners, buttons and video files made with ffmpeg, and the
+#                      component (KOVDVD2.OCX and its language libraries kovlan*.dll)
 #   OUT/demo-prefix    the prefix: the registry values of the channel, kovoem.ini, printer.ini
 #                      (PDFs to OUT/demo-prints), the installation as
-#                      C:\Program Files\Harbour Lights\, and D: a CD-ROM drive holding HARBOUR_1
+#                      C:\Program Files\Harbour Lights\, D: a CD-ROM drive holding HARBOUR_1,
+#                      and the component registered with kovreg, so that a host creates it
 #   scripts/make-demo-prefix.sh [BUILD [OUT]]   (BUILD default build, OUT default BUILD)
 # Both folders are made afresh each time. demo/drive.sh ejects and inserts discs.
 set -euo pipefail
@@ -16,13 +18,14 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 kovset="$build/tools/kovset/kovset"
 kovreg="$build/tools/kovreg/kovreg"
+modules="$build/ocx"
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 install="$out/demo-install"
 prefix="$out/demo-prefix"
 install_dos='C:\Program Files\Harbour Lights\'
 
-for tool in "$kovset" "$kovreg"; do
-    [ -x "$tool" ] || { echo "make-demo-prefix: $tool is not built" >&2; exit 1; }
+for file in "$kovset" "$kovreg" "$modules/KOVDVD2.OCX" "$modules/kovlanen.dll"; do
+    [ -e "$file" ] || { echo "make-demo-prefix: $file is not built" >&2; exit 1; }
 done
 [ -d "$out/demo-discs/HARBOUR_1/VIDEO_TS" ] ||
     { echo "make-demo-prefix: no demo discs in $out/demo-discs (scripts/make-demo-discs.sh)" >&2; exit 1; }
@@ -50,6 +53,9 @@ ffmpeg -v error -y -f lavfi -i "mandelbrot=size=352x288:rate=25" -t 3 \
     -target pal-dvd -b:v 200k -maxrate 400k -an "$install/video/harbour.mpg"
 # A video file that no player can open: the channel's message for it is part of the demo.
 printf 'This is no MPEG stream.\n' >"$install/video/damaged.mpg"
+# The channel loads its language library from the installed path and finds its set file beside
+# its own module: the component belongs in the installation folder, not in the build's.
+cp "$modules/KOVDVD2.OCX" "$modules"/kovlan*.dll "$install/"
 
 echo "== The demo prefix $prefix"
 rm -rf "$prefix"
@@ -81,6 +87,9 @@ ln -sfn "$install" "$prefix/drive_c/Program Files/Harbour Lights"
 printf '[OEM]\nmfgid=DEMO-OEM-7\n' >"$prefix/drive_c/windows/kovoem.ini"
 printf 'pdf_folder=%s\npaper=a4\n' "$out/demo-prints" >"$prefix/printer.ini"
 KOV_DEMO_DISCS="$out/demo-discs" "$root/demo/drive.sh" insert HARBOUR_1
+# As a host's installer does: the registry of the prefix names the installed module.
+"$kovreg" register "$install/KOVDVD2.OCX" >/dev/null
 
 echo "Installation path: $install_dos (the set file is $install_dos""KOVDVD2.SET)"
+echo "Component: $install/KOVDVD2.OCX, registered in the prefix"
 echo "D: holds HARBOUR_1; demo/drive.sh eject | insert HARBOUR_2 | insert OTHER (KOV_PREFIX=$prefix)"

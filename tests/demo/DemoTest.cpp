@@ -1,5 +1,6 @@
 // The demo as scripts/demo.sh sets it up: discs made with ffmpeg and dvdauthor, the installation
 // and the prefix made with the project's tools, then read back the way the channel reads them.
+#include "combaseapi.h"
 #include "kov/kovplatform.h"
 #include "tools/RunProgram.h"
 #include "winbase.h"
@@ -167,6 +168,35 @@ TEST_F(Demo, ThePrefixHoldsTheChannelsSettings) {
     EXPECT_EQ(kov::DosToUnixPath(kInstallDos + "KOVDVD2.SET").value_or(""),
               (prefix / "drive_c" / "Program Files" / "Harbour Lights" / "KOVDVD2.SET").string());
     EXPECT_TRUE(fs::exists(kov::DosToUnixPath(kInstallDos + "KOVDVD2.SET").value_or("")));
+}
+
+// The component as a host finds it: its ProgID registered in the prefix, naming the module in
+// the installation folder with its language libraries beside it; making the demo again over
+// the old one registers it again.
+TEST_F(Demo, TheComponentIsInstalledAndRegistered) {
+    const std::string progId = "KOVDVD2.Kovdvd2Ctrl.1";
+    for (const bool remade : {false, true}) {
+        SCOPED_TRACE(remade ? "made again" : "made once");
+        if (remade) {
+            const ProgramResult again =
+                RunProgram(std::string(SOURCE_DIR) + "/scripts/make-demo-prefix.sh",
+                           {BUILD_DIR, demo.string()}, {.fileSize = -1, .timeoutSeconds = 120});
+            ASSERT_EQ(again.status, 0) << again.err;
+            kov::ResetPlatformState();
+        }
+        CLSID clsid{};
+        EXPECT_EQ(CLSIDFromProgID(u"KOVDVD2.Kovdvd2Ctrl.1", &clsid), S_OK);
+        const std::string clsidText = RegistryText("SOFTWARE\\Classes\\" + progId + "\\CLSID", "");
+        const std::string module =
+            RegistryText("SOFTWARE\\Classes\\CLSID\\" + clsidText + "\\InprocServer32", "");
+        const std::optional<std::string> unix = kov::DosToUnixPath(module);
+        ASSERT_TRUE(unix) << module;
+        std::error_code ec;
+        EXPECT_TRUE(fs::equivalent(*unix, demo / "demo-install" / "KOVDVD2.OCX", ec)) << module;
+        for (const char* library : {"kovlanen.dll", "kovlande.dll"}) {
+            EXPECT_TRUE(fs::is_regular_file(demo / "demo-install" / library)) << library;
+        }
+    }
 }
 
 // Each disc in D: is seen as the channel sees a disc: a CD-ROM drive with the entry's label, a

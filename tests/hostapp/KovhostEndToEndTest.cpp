@@ -1,5 +1,5 @@
-// kovhost on the demo, as a user runs it: the demo made as scripts/demo.sh makes it, the
-// component installed beside the demo's set file and registered with kovreg, kovhost driven by
+// kovhost on the demo, as a user runs it: the demo made as scripts/demo.sh makes it (the
+// component installed beside the demo's set file and registered with kovreg), kovhost driven by
 // scripts on the headless backend and on the GTK one (this test runs under Xvfb), its log and
 // its files read afterwards.
 #include "tools/RunProgram.h"
@@ -44,8 +44,9 @@ fs::path MakeTemporaryFolder(const char* name) {
     return mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
 }
 
-// The demo, made once for all tests, with the component installed in the demo's installation
-// folder (where its set file and language libraries belong) and registered in its prefix.
+// The demo, made once for all tests; making it installs the component in the demo's
+// installation folder (where its set file and language libraries belong) and registers it in
+// the demo's prefix.
 const fs::path& DemoFolder() {
     static const TemporaryFolder folder{[] {
         const fs::path made = MakeTemporaryFolder("kovhost-demo");
@@ -56,14 +57,6 @@ const fs::path& DemoFolder() {
         const ProgramResult prefix =
             RunProgram(scripts + "make-demo-prefix.sh", {BUILD_DIR, made}, slow);
         EXPECT_EQ(prefix.status, 0) << prefix.err;
-        for (const char* file : {"KOVDVD2.OCX", "kovlanen.dll", "kovlande.dll"}) {
-            fs::copy_file(fs::path(KOV_MODULE_DIR) / file, made / "demo-install" / file,
-                          fs::copy_options::overwrite_existing);
-        }
-        setenv("KOV_PREFIX", (made / "demo-prefix").c_str(), 1);
-        const ProgramResult registered =
-            RunProgram(KOVREG_PATH, {"register", (made / "demo-install" / "KOVDVD2.OCX").string()});
-        EXPECT_EQ(registered.status, 0) << registered.out << registered.err;
         return made;
     }()};
     return folder.path;
