@@ -231,6 +231,10 @@ TEST_F(KovhostTest, PlayLinksPlayWhatTheyNameInMpv) {
          {"channel->player SelectSource(0, 0, 0) = 0", "channel->player SetVideoMode(0x1100)",
           "channel->player OpenMedia(\"dvdvideo\") = 0",
           "channel->player PlayChapter(1, 2, -1, -1)", "mpv playing dvd title=1 chapter=2"}},
+        {Backend::Gtk,
+         "Chapter 2: leaving the harbour",
+         "mpv playing",
+         {"channel->player PlayChapter(1, 2, -1, -1)", "mpv playing dvd title=1 chapter=2"}},
         {Backend::Headless,
          "Play the crossing (title 1)",
          "mpv playing",
@@ -241,6 +245,12 @@ TEST_F(KovhostTest, PlayLinksPlayWhatTheyNameInMpv) {
          "mpv range",
          {"channel->player PlayTitle(2, 1, 3)", "mpv playing dvd title=2 chapter=1",
           "mpv range start=1.0"},
+         "mpv range ",
+         " end=3.00"},
+        {Backend::Gtk,
+         "The lighthouse, seconds 1 to 3 of title 2",
+         "mpv range",
+         {"channel->player PlayTitle(2, 1, 3)", "mpv playing dvd title=2 chapter=1"},
          "mpv range ",
          " end=3.00"},
         {Backend::Headless,
@@ -262,11 +272,84 @@ TEST_F(KovhostTest, PlayLinksPlayWhatTheyNameInMpv) {
                                                c.waitFor + "\nquit\n");
         EXPECT_EQ(run.status, 0) << run.err << run.log;
         EXPECT_TRUE(run.InOrder(c.lines)) << run.log;
+        // What the disc readers have to say goes to the host's log, not to the terminal.
+        EXPECT_EQ(run.err.find("libdvd"), std::string::npos) << run.err;
         if (c.linePrefix != nullptr) {
             const std::vector<std::string> lines = run.Lines(c.linePrefix);
             ASSERT_EQ(lines.size(), 1u) << run.log;
             EXPECT_TRUE(lines[0].ends_with(c.lineEnd)) << lines[0];
         }
+    }
+}
+
+// The share of a picture's pixels that show a colour (each channel within a small distance:
+// the discs' pictures are compressed).
+double ColourShare(GdkPixbuf* picture, const guchar (&colour)[3]) {
+    constexpr int kDistance = 30;
+    const int width = gdk_pixbuf_get_width(picture);
+    const int height = gdk_pixbuf_get_height(picture);
+    const int channels = gdk_pixbuf_get_n_channels(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    const guchar* pixels = gdk_pixbuf_get_pixels(picture);
+    long matching = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            matching += std::abs(p[0] - colour[0]) <= kDistance &&
+                        std::abs(p[1] - colour[1]) <= kDistance &&
+                        std::abs(p[2] - colour[2]) <= kDistance;
+        }
+    }
+    return static_cast<double>(matching) / (static_cast<double>(width) * height);
+}
+
+// On GTK the video shows in the host window, over the page: a screenshot while a title plays
+// has that title's colours (title 1 is a test pattern with full cyan and magenta, title 2
+// colour bars with three-quarter yellow and cyan), not the other's, and little of the page's
+// blue (which the banner in the header and a bar of title 2 have too).
+TEST_F(KovhostTest, ADvdPlayOnGtkShowsTheTitleInTheHostWindow) {
+    using Colour = guchar[3];
+    static const Colour kFullCyan = {0x00, 0xff, 0xff};
+    static const Colour kFullMagenta = {0xff, 0x00, 0xff};
+    static const Colour kBarYellow = {0xbf, 0xbf, 0x00};
+    static const Colour kBarCyan = {0x00, 0xbf, 0xbf};
+    static const Colour kPageBlue = {0x0b, 0x2a, 0x45};
+    struct Case {
+        const char* link;
+        std::vector<const Colour*> shown;
+        std::vector<const Colour*> notShown;
+    };
+    const Case cases[] = {
+        {"Chapter 2: leaving the harbour",
+         {&kFullCyan, &kFullMagenta},
+         {&kBarYellow, &kBarCyan}},
+        {"The lighthouse, seconds 1 to 3 of title 2",
+         {&kBarYellow, &kBarCyan},
+         {&kFullCyan, &kFullMagenta}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const fs::path shot = demo / "playing.png";
+        std::error_code ignored;
+        fs::remove(shot, ignored);
+        const HostRun run = Run(Backend::Gtk, std::string("wait page\nfollow ") + c.link +
+                                                  "\nwait mpv playing\nsleep 300\nscreenshot " +
+                                                  shot.string() + "\nquit\n");
+        EXPECT_EQ(run.status, 0) << run.err << run.log;
+        GdkPixbuf* picture = gdk_pixbuf_new_from_file(shot.c_str(), nullptr);
+        ASSERT_NE(picture, nullptr) << run.log;
+        for (const Colour* colour : c.shown) {
+            EXPECT_GT(ColourShare(picture, *colour), 0.02)
+                << "colour " << int((*colour)[0]) << "," << int((*colour)[1]) << ","
+                << int((*colour)[2]);
+        }
+        for (const Colour* colour : c.notShown) {
+            EXPECT_LT(ColourShare(picture, *colour), 0.005)
+                << "colour " << int((*colour)[0]) << "," << int((*colour)[1]) << ","
+                << int((*colour)[2]);
+        }
+        EXPECT_LT(ColourShare(picture, kPageBlue), 0.2) << "the page shows through";
+        g_object_unref(picture);
     }
 }
 
