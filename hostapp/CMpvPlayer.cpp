@@ -217,6 +217,7 @@ CMpvPlayer::CMpvPlayer(MpvPlayerOptions options) : m_options(std::move(options))
 
 CMpvPlayer::~CMpvPlayer() {
     if (m_mpv != nullptr) {
+        Log("player: mpv ends");
         // Once the callback is cleared mpv calls it no more, so at most the one drain already
         // asked of the main loop is left to take back.
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
@@ -314,9 +315,8 @@ HRESULT CMpvPlayer::OpenDvd() {
     }
     auto titles = std::make_unique<CDvdTitles>();
     std::string error;
-    const bool readable =
-        titles->Read(*device, error, [this](const std::string& line) { Log("dvdread " + line); }) &&
-        titles->TitleCount() > 0;
+    const auto logNotice = [this](const std::string& line) { Log("dvdread " + line); };
+    const bool readable = titles->Read(*device, error, logNotice) && titles->TitleCount() > 0;
     HRESULT hr = E_FAIL;
     if (readable) {
         // The disc opens as its first title does; mpv's own DVD playback (libdvdnav, which

@@ -138,8 +138,8 @@ bool CVideoArea::MakeFrame(int width, int height) {
     if (!m_pixels) {
         return false;
     }
-    m_frame = cairo_image_surface_create_for_data(m_pixels.get(), CAIRO_FORMAT_RGB24, width,
-                                                  height, static_cast<int>(stride));
+    m_frame = cairo_image_surface_create_for_data(m_pixels.get(), CAIRO_FORMAT_RGB24, width, height,
+                                                  static_cast<int>(stride));
     if (cairo_surface_status(m_frame) != CAIRO_STATUS_SUCCESS) {
         FreeFrame();
         return false;

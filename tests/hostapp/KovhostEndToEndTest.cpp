@@ -320,9 +320,7 @@ TEST_F(KovhostTest, ADvdPlayOnGtkShowsTheTitleInTheHostWindow) {
         std::vector<const Colour*> notShown;
     };
     const Case cases[] = {
-        {"Chapter 2: leaving the harbour",
-         {&kFullCyan, &kFullMagenta},
-         {&kBarYellow, &kBarCyan}},
+        {"Chapter 2: leaving the harbour", {&kFullCyan, &kFullMagenta}, {&kBarYellow, &kBarCyan}},
         {"The lighthouse, seconds 1 to 3 of title 2",
          {&kBarYellow, &kBarCyan},
          {&kFullCyan, &kFullMagenta}},
@@ -350,6 +348,10 @@ TEST_F(KovhostTest, ADvdPlayOnGtkShowsTheTitleInTheHostWindow) {
         }
         EXPECT_LT(ColourShare(picture, kPageBlue), 0.2) << "the page shows through";
         g_object_unref(picture);
+        // The player, and its video, ends before the window does.
+        EXPECT_TRUE(run.InOrder({"host->channel CloseChannel() = 1", "host->player Release()",
+                                 "player: mpv ends", "host: window destroyed"}))
+            << run.log;
     }
 }
 

@@ -196,9 +196,9 @@ TEST_F(MpvPlayer, TheDiscsTitlesAndChaptersAreReadAsAuthored) {
         CDvdTitles titles;
         std::string error;
         std::vector<std::string> notices;
-        ASSERT_TRUE(
-            titles.Read(device, error, [&](const std::string& line) { notices.push_back(line); }))
-            << error;
+        ASSERT_TRUE(titles.Read(device, error, [&](const std::string& line) {
+            notices.push_back(line);
+        })) << error;
         // libdvdread's notices about the disc come as lines of text, without their frame of
         // asterisks (this libdvdread reads the disc without a CSS library, and says so).
         EXPECT_FALSE(notices.empty());
