@@ -6,7 +6,12 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +74,64 @@ const fs::path& DemoFolder() {
     return folder.path;
 }
 
+// An X display of the tests' own (Xvfb, which picks a free display number itself), so that
+// kovhost's window is alone on it: with no window manager, the windows that other test programs
+// open at the same time on a shared display would lie over it in a screenshot. Without Xvfb
+// the tests use the display they were started with.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) {
+            return;
+        }
+        m_server = fork();
+        if (m_server == 0) {
+            close(pipeFds[0]);
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlives the tests
+            const std::string fd = std::to_string(pipeFds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        // Xvfb writes the display's number once it takes connections.
+        std::string number;
+        pollfd ready{pipeFds[0], POLLIN, 0};
+        char c = 0;
+        while (m_server > 0 && poll(&ready, 1, 10000) == 1 && read(pipeFds[0], &c, 1) == 1 &&
+               c != '\n') {
+            number += c;
+        }
+        close(pipeFds[0]);
+        if (!number.empty()) {
+            m_name = ":" + number;
+        }
+    }
+    ~PrivateDisplay() {
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    // ":N"; empty when Xvfb did not start.
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_server = -1;
+    std::string m_name;
+};
+
+void UsePrivateDisplay() {
+    static const PrivateDisplay display;
+    if (!display.Name().empty()) {
+        setenv("DISPLAY", display.Name().c_str(), 1);
+    }
+}
+
 enum class Backend { Headless, Gtk };
 
 const char* NameOf(Backend backend) {
@@ -110,6 +173,7 @@ protected:
     void SetUp() override {
         demo = DemoFolder();
         ASSERT_FALSE(demo.empty());
+        UsePrivateDisplay();
         setenv("KOV_PREFIX", (demo / "demo-prefix").c_str(), 1);
         // Printing goes to the demo's configured PDF folder, with a display too.
         setenv("KOV_PRINT_DIALOG", "headless", 1);

@@ -588,10 +588,23 @@ double ColourShare(GdkPixbuf* picture, const guchar (&colour)[3]) {
     return static_cast<double>(matching) / (static_cast<double>(width) * height);
 }
 
-// With a host window, what plays is drawn in the video area, on the screen (read back from the
-// display): title 1's test pattern has full cyan and magenta, title 2's colour bars
-// three-quarter yellow and cyan. The player then ends while the title still plays, before the
-// window goes, and the process lives on.
+// The picture that the area paints. It is drawn apart from the screen, where the windows of
+// other programs on the same display could lie over the area.
+GdkPixbuf* AreaPicture(GtkWidget* area) {
+    const int width = gtk_widget_get_allocated_width(area);
+    const int height = gtk_widget_get_allocated_height(area);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(area, cr);
+    cairo_destroy(cr);
+    GdkPixbuf* picture = gdk_pixbuf_get_from_surface(surface, 0, 0, width, height);
+    cairo_surface_destroy(surface);
+    return picture;
+}
+
+// With a host window, what plays is painted by the video area: title 1's test pattern has full cyan
+// and magenta, title 2's colour bars three-quarter yellow and cyan. The player then ends while the
+// title still plays, before the window goes, and the process lives on.
 TEST_F(MpvPlayer, DrawsWhatPlaysInTheHostWindowAndEndsWhilePlaying) {
     if (!StartGtk()) {
         GTEST_SKIP() << "no X display";
@@ -638,14 +651,10 @@ TEST_F(MpvPlayer, DrawsWhatPlaysInTheHostWindowAndEndsWhilePlaying) {
             if (picture != nullptr) {
                 g_object_unref(picture);
             }
-            picture = gtk_widget_get_mapped(area)
-                          ? gdk_pixbuf_get_from_window(gtk_widget_get_window(area), 0, 0,
-                                                       gtk_widget_get_allocated_width(area),
-                                                       gtk_widget_get_allocated_height(area))
-                          : nullptr;
+            picture = gtk_widget_get_mapped(area) ? AreaPicture(area) : nullptr;
             drawn = picture != nullptr && ColourShare(picture, *c.shown[0]) > 0.02;
         }
-        ASSERT_NE(picture, nullptr) << "the area is not on the screen";
+        ASSERT_NE(picture, nullptr) << "the area is not shown";
         EXPECT_EQ(gdk_pixbuf_get_width(picture), 320);
         EXPECT_EQ(gdk_pixbuf_get_height(picture), 240);
         for (const Colour* colour : c.shown) {
