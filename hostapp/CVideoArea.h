@@ -1,7 +1,7 @@
 // The area of the host window that shows the video: a GtkDrawingArea laid over the window's
 // content in its GtkOverlay. mpv renders each picture in software into a buffer of the area's
 // size, which the area paints with cairo; so video needs neither an X11 window nor OpenGL, and
-// works the same under X11, Xvfb and Wayland.
+// nothing in it depends on the kind of display.
 #pragma once
 
 #include <atomic>
@@ -34,7 +34,6 @@ public:
     bool AttachPlayer(mpv_handle* mpv);
     // Ends the rendering: mpv stops its video output. Must come before mpv is destroyed.
     void DetachPlayer();
-    bool IsAttached() const { return m_render != nullptr; }
 
     // Shows the area at the placement. A placement that covers the whole screen (the channel
     // asks for the desktop's size) fills the host window and makes it full screen.
