@@ -13,7 +13,8 @@ namespace {
 
 constexpr std::string_view kScheme = "kovdvd://";
 
-// libdvdread would otherwise write its complaints about a broken disc to the terminal.
+// libdvdread would otherwise write its notices to the terminal. A stream runs on mpv's threads,
+// and what it would say the player's own read of the disc has logged already.
 void IgnoreLog(void*, dvd_logger_level_t, const char*, va_list) {}
 
 CDvdTitleStream* Stream(void* cookie) {

@@ -4,13 +4,32 @@
 #include <dvdread/ifo_read.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <sstream>
 
 namespace {
 
-// libdvdread would otherwise write its complaints about a broken disc to the terminal.
-void IgnoreLog(void*, dvd_logger_level_t, const char*, va_list) {}
+// libdvdread would otherwise write its notices to the terminal. Some come framed in a box of
+// asterisks over several lines: each line's text is passed on without the frame.
+void PassOnLog(void* receiver, dvd_logger_level_t level, const char* format, va_list args) {
+    const auto* log = static_cast<const CDvdTitles::LogLine*>(receiver);
+    if (log == nullptr || !*log || level == DVD_LOGGER_LEVEL_DEBUG) {
+        return;
+    }
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t first = line.find_first_not_of("* \t\r");
+        if (first == std::string::npos) {
+            continue;
+        }
+        const std::size_t last = line.find_last_not_of("* \t\r");
+        (*log)(line.substr(first, last - first + 1));
+    }
+}
 
 struct DvdCloser {
     void operator()(dvd_reader_t* dvd) const { DVDClose(dvd); }
@@ -59,10 +78,11 @@ void AddCells(const pgc_t& pgc, std::vector<std::pair<uint32_t, uint32_t>>& sect
 
 } // namespace
 
-bool CDvdTitles::Read(const std::string& device, std::string& error) {
+bool CDvdTitles::Read(const std::string& device, std::string& error, const LogLine& log) {
     m_titles.clear();
-    const dvd_logger_cb logger{&IgnoreLog};
-    const std::unique_ptr<dvd_reader_t, DvdCloser> dvd(DVDOpen2(nullptr, &logger, device.c_str()));
+    const dvd_logger_cb logger{&PassOnLog};
+    const std::unique_ptr<dvd_reader_t, DvdCloser> dvd(
+        DVDOpen2(const_cast<LogLine*>(&log), &logger, device.c_str()));
     if (!dvd) {
         error = "no DVD-Video disc";
         return false;

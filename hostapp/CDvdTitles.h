@@ -3,15 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 class CDvdTitles {
 public:
+    // What libdvdread says while it reads a disc, one line each (its notices about the disc and
+    // its encryption); without a receiver they are dropped.
+    using LogLine = std::function<void(const std::string&)>;
+
     // Reads the disc at the Unix path `device` (a drive's device, a disc folder holding
     // VIDEO_TS, or an ISO image); false with `error` set when it holds no readable DVD-Video.
-    bool Read(const std::string& device, std::string& error);
+    bool Read(const std::string& device, std::string& error, const LogLine& log = {});
 
     int TitleCount() const { return static_cast<int>(m_titles.size()); }
     // Titles and chapters count from 1, as on the disc. Nothing for one the disc lacks.

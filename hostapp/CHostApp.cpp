@@ -304,9 +304,17 @@ void CHostApp::CloseChannel() {
         m_channel.Reset();
         m_log.Write("host->channel Release()");
     }
-    m_player.Reset();
+    // The channel has let the player go; with the host's own reference the player ends, and
+    // mpv and its video with it, while the window its video area lies in is still there.
+    if (m_player) {
+        m_log.Write("host->player Release()");
+        m_player.Reset();
+    }
     m_site.Reset();
-    m_window.reset();
+    if (m_window) {
+        m_window.reset();
+        m_log.Write("host: window destroyed");
+    }
     // Whatever the module still holds goes now; a later start loads it afresh.
     CoFreeUnusedLibraries();
 }

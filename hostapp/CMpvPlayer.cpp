@@ -23,8 +23,9 @@
 // - Titles and chapters count from 1 in the channel, as on the disc and in libdvdread's title
 //   table. (mpv's own dvd://N counts titles from 0: dvd://0 is the disc's title 1, and dvd://2
 //   on a disc of two titles fails with "Title out of range".)
-// - The disc is opened as mpv's dvd://, but a title plays as kovdvd://TITLE/DEVICE (see
-//   CDvdTitleStream.h): mpv cannot seek inside its dvd:// titles other than the first.
+// - A title plays as kovdvd://TITLE/DEVICE (see CDvdTitleStream.h): mpv cannot seek inside its
+//   own dvd:// titles other than the first. Only a disc whose tables libdvdread cannot read is
+//   left to mpv's dvd://.
 // - A chapter plays from its start as the disc's tables give it, to the end of its title.
 // - PlayTitle's from and to are seconds from the start of the title (or of the media file), -1
 //   when not given; they become mpv's file options start and end.
@@ -186,9 +187,11 @@ CMpvPlayer::CMpvPlayer(MpvPlayerOptions options) : m_options(std::move(options))
     SetOption(m_mpv, "hr-seek", "yes");
     SetOption(m_mpv, "hr-seek-demuxer-offset", "1.5");
     if (m_options.videoParent != nullptr) {
-        // mpv's plain X11 output, which works on every X server; its GPU output crashed in
-        // software OpenGL under Xvfb (in Mesa's EGL). None rather than a window of mpv's own.
-        SetOption(m_mpv, "vo", "x11,null");
+        // mpv renders for the host's video area (CVideoArea), never in a window of its own.
+        // Pictures are handed over when they are due, so that drawing them never holds up the
+        // host's main loop.
+        SetOption(m_mpv, "vo", "libmpv");
+        SetOption(m_mpv, "video-timing-offset", "0");
     } else {
         SetOption(m_mpv, "vo", "null");
         SetOption(m_mpv, "ao", "null");
@@ -204,16 +207,26 @@ CMpvPlayer::CMpvPlayer(MpvPlayerOptions options) : m_options(std::move(options))
     }
     if (m_options.videoParent != nullptr) {
         m_video = std::make_unique<CVideoArea>(m_options.videoParent);
+        if (!m_video->AttachPlayer(m_mpv)) {
+            Log("player: mpv cannot render video for the host window; the video is not shown");
+            mpv_set_property_string(m_mpv, "vo", "null");
+        }
     }
     mpv_set_wakeup_callback(m_mpv, &CMpvPlayer::OnMpvWakeup, this);
 }
 
 CMpvPlayer::~CMpvPlayer() {
     if (m_mpv != nullptr) {
+        Log("player: mpv ends");
         // Once the callback is cleared mpv calls it no more, so at most the one drain already
         // asked of the main loop is left to take back.
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
         g_idle_remove_by_data(this);
+        // mpv's video output ends with the rendering, which must end before mpv does; the
+        // area's widget goes last.
+        if (m_video) {
+            m_video->DetachPlayer();
+        }
         mpv_terminate_destroy(m_mpv);
     }
     m_video.reset();
@@ -283,7 +296,7 @@ HRESULT CMpvPlayer::OpenMedia(BSTR bstrFile, HWND /*hwndOwner*/) {
     HRESULT hr = E_FAIL;
     if (m_mpv == nullptr) {
         Log("player: mpv is not running");
-    } else if (PrepareVideo(); IsDiscName(file)) {
+    } else if (IsDiscName(file)) {
         hr = OpenDvd();
     } else {
         hr = OpenMediaFile(IsDosPath(dosFile) ? dosFile : file);
@@ -300,19 +313,26 @@ HRESULT CMpvPlayer::OpenDvd() {
         Log("player: the drive holds no disc");
         return E_FAIL;
     }
-    mpv_set_property_string(m_mpv, "dvd-device", device->c_str());
-    const HRESULT hr = LoadAndWait("dvd://", kOpenOptions, Until::Loaded);
-    if (FAILED(hr)) {
-        return hr;
-    }
     auto titles = std::make_unique<CDvdTitles>();
     std::string error;
-    if (titles->Read(*device, error)) {
+    const auto logNotice = [this](const std::string& line) { Log("dvdread " + line); };
+    const bool readable = titles->Read(*device, error, logNotice) && titles->TitleCount() > 0;
+    HRESULT hr = E_FAIL;
+    if (readable) {
+        // The disc opens as its first title does; mpv's own DVD playback (libdvdnav, which
+        // writes to the terminal) is kept for the discs libdvdread cannot read.
+        hr = LoadAndWait(CDvdTitleStream::Address(1, *device), kOpenOptions, Until::Loaded);
         m_dvd = std::move(titles);
     } else {
-        // mpv plays the disc all the same; its titles are then played from their start.
-        Log("player: " + *device + ": " + error);
+        // mpv may play the disc all the same; its titles are then played from their start.
+        Log("player: " + *device + ": " + (error.empty() ? "the disc has no titles" : error));
         m_dvd.reset();
+        mpv_set_property_string(m_mpv, "dvd-device", device->c_str());
+        hr = LoadAndWait("dvd://", kOpenOptions, Until::Loaded);
+    }
+    if (FAILED(hr)) {
+        m_dvd.reset();
+        return hr;
     }
     m_opened = Source::Dvd;
     m_openedPath = *device;
@@ -411,23 +431,6 @@ HRESULT CMpvPlayer::Play(const std::string& url, Span span, bool range) {
         HideVideo();
     }
     return hr;
-}
-
-// mpv is given the area's window before it opens anything, so that it never opens a window of
-// its own; the area stays hidden until a play call shows it.
-void CMpvPlayer::PrepareVideo() {
-    if (!m_video || m_videoWindowGiven) {
-        return;
-    }
-    m_videoWindowGiven = true;
-    const std::optional<int64_t> window = m_video->NativeWindow();
-    if (window) {
-        int64_t wid = *window;
-        mpv_set_property(m_mpv, "wid", MPV_FORMAT_INT64, &wid);
-    } else {
-        Log("player: the display is no X11 display; the video is not shown");
-        mpv_set_property_string(m_mpv, "vo", "null");
-    }
 }
 
 void CMpvPlayer::ShowVideo() {

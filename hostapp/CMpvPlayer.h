@@ -84,7 +84,6 @@ private:
     HRESULT Play(const std::string& url, Span span, bool range);
     HRESULT LoadAndWait(const std::string& url, const std::string& fileOptions, Until until);
     void WaitForEndOfFile();
-    void PrepareVideo();
     void ShowVideo();
     void HideVideo();
     void ThrowIfAsked();
@@ -100,7 +99,6 @@ private:
     std::unique_ptr<CDvdTitles> m_dvd; // the open disc's titles, when libdvdread reads them
     std::unique_ptr<CVideoArea> m_video;
     CVideoArea::Placement m_placement;
-    bool m_videoWindowGiven = false;
     LONG m_mode = 0;
     Source m_opened = Source::None;
     std::string m_openedPath;  // the Unix path of the open media file or disc

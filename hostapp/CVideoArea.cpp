@@ -1,24 +1,166 @@
 #include "CVideoArea.h"
 
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <mpv/render.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// mpv renders fastest into lines that start on 64-byte boundaries.
+constexpr std::size_t kLineAlignment = 64;
+
+// cairo's RGB24 pixel is a 32-bit word with the unused byte on top, so its bytes in memory run
+// blue, green, red, unused on a little-endian machine.
+#if G_BYTE_ORDER == G_LITTLE_ENDIAN
+constexpr char kMpvPixelFormat[] = "bgr0";
+#else
+constexpr char kMpvPixelFormat[] = "0rgb";
+#endif
+
+} // namespace
 
 CVideoArea::CVideoArea(GtkWidget* overlay)
-    : m_overlay(GTK_WIDGET(g_object_ref(overlay))), m_area(gtk_drawing_area_new()) {
+    : m_overlay(GTK_WIDGET(g_object_ref(overlay))), m_area(gtk_drawing_area_new()),
+      m_pixels(nullptr, &std::free) {
     g_object_ref_sink(m_area);
     gtk_widget_set_no_show_all(m_area, TRUE);
+    g_signal_connect(m_area, "draw", G_CALLBACK(&CVideoArea::OnDraw), this);
     gtk_overlay_add_overlay(GTK_OVERLAY(m_overlay), m_area);
 }
 
 CVideoArea::~CVideoArea() {
+    DetachPlayer();
     Hide();
+    g_signal_handlers_disconnect_by_data(m_area, this);
     if (gtk_widget_get_parent(m_area) == m_overlay) {
         gtk_container_remove(GTK_CONTAINER(m_overlay), m_area);
     }
+    FreeFrame();
     g_object_unref(m_area);
     g_object_unref(m_overlay);
+}
+
+bool CVideoArea::AttachPlayer(mpv_handle* mpv) {
+    if (m_render != nullptr) {
+        return true;
+    }
+    char apiType[] = MPV_RENDER_API_TYPE_SW;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_create(&m_render, mpv, params) < 0) {
+        m_render = nullptr;
+        return false;
+    }
+    mpv_render_context_set_update_callback(m_render, &CVideoArea::OnRenderUpdate, this);
+    return true;
+}
+
+void CVideoArea::DetachPlayer() {
+    if (m_render == nullptr) {
+        return;
+    }
+    // Once the callback is cleared mpv calls it no more; at most the one update already asked
+    // of the main loop is left to take back.
+    mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+    if (m_updatePending.exchange(false)) {
+        g_idle_remove_by_data(this);
+    }
+    mpv_render_context_free(m_render);
+    m_render = nullptr;
+    gtk_widget_queue_draw(m_area);
+}
+
+// Called on one of mpv's threads, where no mpv call may be made: the main loop asks mpv what
+// changed.
+void CVideoArea::OnRenderUpdate(void* self) {
+    auto* area = static_cast<CVideoArea*>(self);
+    if (!area->m_updatePending.exchange(true)) {
+        g_idle_add(&CVideoArea::OnRenderUpdateInMainLoop, self);
+    }
+}
+
+int CVideoArea::OnRenderUpdateInMainLoop(void* self) {
+    auto* area = static_cast<CVideoArea*>(self);
+    area->m_updatePending = false;
+    if (area->m_render != nullptr &&
+        (mpv_render_context_update(area->m_render) & MPV_RENDER_UPDATE_FRAME) != 0) {
+        gtk_widget_queue_draw(area->m_area);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+int CVideoArea::OnDraw(GtkWidget* /*widget*/, cairo_t* cr, void* self) {
+    static_cast<CVideoArea*>(self)->Draw(cr);
+    return TRUE;
+}
+
+void CVideoArea::Draw(cairo_t* cr) {
+    const int scale = gtk_widget_get_scale_factor(m_area);
+    const int width = gtk_widget_get_allocated_width(m_area) * scale;
+    const int height = gtk_widget_get_allocated_height(m_area) * scale;
+    if (m_render == nullptr || !MakeFrame(width, height)) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        return;
+    }
+    int size[2] = {width, height};
+    char format[sizeof kMpvPixelFormat];
+    std::copy(std::begin(kMpvPixelFormat), std::end(kMpvPixelFormat), format);
+    std::size_t stride = m_stride;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                                 {MPV_RENDER_PARAM_SW_FORMAT, format},
+                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                 {MPV_RENDER_PARAM_SW_POINTER, m_pixels.get()},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    cairo_surface_flush(m_frame);
+    mpv_render_context_render(m_render, params);
+    cairo_surface_mark_dirty(m_frame);
+    cairo_set_source_surface(cr, m_frame, 0, 0);
+    cairo_paint(cr);
+}
+
+// The buffer for a picture of the area's size in device pixels, made again when the size
+// changes.
+bool CVideoArea::MakeFrame(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    if (m_frame != nullptr && width == m_frameWidth && height == m_frameHeight) {
+        return true;
+    }
+    FreeFrame();
+    const std::size_t line = static_cast<std::size_t>(width) * 4;
+    const std::size_t stride = (line + kLineAlignment - 1) / kLineAlignment * kLineAlignment;
+    m_pixels.reset(static_cast<unsigned char*>(
+        std::aligned_alloc(kLineAlignment, stride * static_cast<std::size_t>(height))));
+    if (!m_pixels) {
+        return false;
+    }
+    m_frame = cairo_image_surface_create_for_data(m_pixels.get(), CAIRO_FORMAT_RGB24, width, height,
+                                                  static_cast<int>(stride));
+    if (cairo_surface_status(m_frame) != CAIRO_STATUS_SUCCESS) {
+        FreeFrame();
+        return false;
+    }
+    const int scale = gtk_widget_get_scale_factor(m_area);
+    cairo_surface_set_device_scale(m_frame, scale, scale);
+    m_stride = stride;
+    m_frameWidth = width;
+    m_frameHeight = height;
+    return true;
+}
+
+void CVideoArea::FreeFrame() {
+    if (m_frame != nullptr) {
+        cairo_surface_destroy(m_frame);
+        m_frame = nullptr;
+    }
+    m_pixels.reset();
+    m_stride = 0;
+    m_frameWidth = 0;
+    m_frameHeight = 0;
 }
 
 bool CVideoArea::CoversScreen(const Placement& placement) const {
@@ -61,22 +203,6 @@ void CVideoArea::Show(const Placement& placement) {
                                     std::max(placement.height, 1));
     }
     gtk_widget_show(m_area);
-}
-
-std::optional<int64_t> CVideoArea::NativeWindow() {
-    gtk_widget_realize(m_area);
-    GdkWindow* window = gtk_widget_get_window(m_area);
-    if (window == nullptr || !GDK_IS_X11_WINDOW(window)) {
-        return std::nullopt;
-    }
-    // mpv draws into an X window of the area's own, not into the toplevel's.
-    if (!gdk_window_ensure_native(window)) {
-        return std::nullopt;
-    }
-    // mpv talks to the X server over a connection of its own: the window must be on the server
-    // before mpv is given it, or mpv's first requests on it fail and its exit ends the process.
-    gdk_display_sync(gdk_window_get_display(window));
-    return static_cast<int64_t>(gdk_x11_window_get_xid(window));
 }
 
 void CVideoArea::Hide() {

@@ -6,7 +6,12 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +67,64 @@ const fs::path& DemoFolder() {
     return folder.path;
 }
 
+// An X display of the tests' own (Xvfb, which picks a free display number itself), so that
+// kovhost's window is alone on it: with no window manager, the windows that other test programs
+// open at the same time on a shared display would lie over it in a screenshot. Without Xvfb
+// the tests use the display they were started with.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) {
+            return;
+        }
+        m_server = fork();
+        if (m_server == 0) {
+            close(pipeFds[0]);
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlives the tests
+            const std::string fd = std::to_string(pipeFds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        // Xvfb writes the display's number once it takes connections.
+        std::string number;
+        pollfd ready{pipeFds[0], POLLIN, 0};
+        char c = 0;
+        while (m_server > 0 && poll(&ready, 1, 10000) == 1 && read(pipeFds[0], &c, 1) == 1 &&
+               c != '\n') {
+            number += c;
+        }
+        close(pipeFds[0]);
+        if (!number.empty()) {
+            m_name = ":" + number;
+        }
+    }
+    ~PrivateDisplay() {
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    // ":N"; empty when Xvfb did not start.
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_server = -1;
+    std::string m_name;
+};
+
+void UsePrivateDisplay() {
+    static const PrivateDisplay display;
+    if (!display.Name().empty()) {
+        setenv("DISPLAY", display.Name().c_str(), 1);
+    }
+}
+
 enum class Backend { Headless, Gtk };
 
 const char* NameOf(Backend backend) {
@@ -103,6 +166,7 @@ protected:
     void SetUp() override {
         demo = DemoFolder();
         ASSERT_FALSE(demo.empty());
+        UsePrivateDisplay();
         setenv("KOV_PREFIX", (demo / "demo-prefix").c_str(), 1);
         // Printing goes to the demo's configured PDF folder, with a display too.
         setenv("KOV_PRINT_DIALOG", "headless", 1);
@@ -224,6 +288,10 @@ TEST_F(KovhostTest, PlayLinksPlayWhatTheyNameInMpv) {
          {"channel->player SelectSource(0, 0, 0) = 0", "channel->player SetVideoMode(0x1100)",
           "channel->player OpenMedia(\"dvdvideo\") = 0",
           "channel->player PlayChapter(1, 2, -1, -1)", "mpv playing dvd title=1 chapter=2"}},
+        {Backend::Gtk,
+         "Chapter 2: leaving the harbour",
+         "mpv playing",
+         {"channel->player PlayChapter(1, 2, -1, -1)", "mpv playing dvd title=1 chapter=2"}},
         {Backend::Headless,
          "Play the crossing (title 1)",
          "mpv playing",
@@ -234,6 +302,12 @@ TEST_F(KovhostTest, PlayLinksPlayWhatTheyNameInMpv) {
          "mpv range",
          {"channel->player PlayTitle(2, 1, 3)", "mpv playing dvd title=2 chapter=1",
           "mpv range start=1.0"},
+         "mpv range ",
+         " end=3.00"},
+        {Backend::Gtk,
+         "The lighthouse, seconds 1 to 3 of title 2",
+         "mpv range",
+         {"channel->player PlayTitle(2, 1, 3)", "mpv playing dvd title=2 chapter=1"},
          "mpv range ",
          " end=3.00"},
         {Backend::Headless,
@@ -255,11 +329,86 @@ TEST_F(KovhostTest, PlayLinksPlayWhatTheyNameInMpv) {
                                                c.waitFor + "\nquit\n");
         EXPECT_EQ(run.status, 0) << run.err << run.log;
         EXPECT_TRUE(run.InOrder(c.lines)) << run.log;
+        // What the disc readers have to say goes to the host's log, not to the terminal.
+        EXPECT_EQ(run.err.find("libdvd"), std::string::npos) << run.err;
         if (c.linePrefix != nullptr) {
             const std::vector<std::string> lines = run.Lines(c.linePrefix);
             ASSERT_EQ(lines.size(), 1u) << run.log;
             EXPECT_TRUE(lines[0].ends_with(c.lineEnd)) << lines[0];
         }
+    }
+}
+
+// The share of a picture's pixels that show a colour (each channel within a small distance:
+// the discs' pictures are compressed).
+double ColourShare(GdkPixbuf* picture, const guchar (&colour)[3]) {
+    constexpr int kDistance = 30;
+    const int width = gdk_pixbuf_get_width(picture);
+    const int height = gdk_pixbuf_get_height(picture);
+    const int channels = gdk_pixbuf_get_n_channels(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    const guchar* pixels = gdk_pixbuf_get_pixels(picture);
+    long matching = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            matching += std::abs(p[0] - colour[0]) <= kDistance &&
+                        std::abs(p[1] - colour[1]) <= kDistance &&
+                        std::abs(p[2] - colour[2]) <= kDistance;
+        }
+    }
+    return static_cast<double>(matching) / (static_cast<double>(width) * height);
+}
+
+// On GTK the video shows in the host window, over the page: a screenshot while a title plays
+// has that title's colours (title 1 is a test pattern with full cyan and magenta, title 2
+// colour bars with three-quarter yellow and cyan), not the other's, and little of the page's
+// blue (which the banner in the header and a bar of title 2 have too).
+TEST_F(KovhostTest, ADvdPlayOnGtkShowsTheTitleInTheHostWindow) {
+    using Colour = guchar[3];
+    static const Colour kFullCyan = {0x00, 0xff, 0xff};
+    static const Colour kFullMagenta = {0xff, 0x00, 0xff};
+    static const Colour kBarYellow = {0xbf, 0xbf, 0x00};
+    static const Colour kBarCyan = {0x00, 0xbf, 0xbf};
+    static const Colour kPageBlue = {0x0b, 0x2a, 0x45};
+    struct Case {
+        const char* link;
+        std::vector<const Colour*> shown;
+        std::vector<const Colour*> notShown;
+    };
+    const Case cases[] = {
+        {"Chapter 2: leaving the harbour", {&kFullCyan, &kFullMagenta}, {&kBarYellow, &kBarCyan}},
+        {"The lighthouse, seconds 1 to 3 of title 2",
+         {&kBarYellow, &kBarCyan},
+         {&kFullCyan, &kFullMagenta}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const fs::path shot = demo / "playing.png";
+        std::error_code ignored;
+        fs::remove(shot, ignored);
+        const HostRun run = Run(Backend::Gtk, std::string("wait page\nfollow ") + c.link +
+                                                  "\nwait mpv playing\nsleep 300\nscreenshot " +
+                                                  shot.string() + "\nquit\n");
+        EXPECT_EQ(run.status, 0) << run.err << run.log;
+        GdkPixbuf* picture = gdk_pixbuf_new_from_file(shot.c_str(), nullptr);
+        ASSERT_NE(picture, nullptr) << run.log;
+        for (const Colour* colour : c.shown) {
+            EXPECT_GT(ColourShare(picture, *colour), 0.02)
+                << "colour " << int((*colour)[0]) << "," << int((*colour)[1]) << ","
+                << int((*colour)[2]);
+        }
+        for (const Colour* colour : c.notShown) {
+            EXPECT_LT(ColourShare(picture, *colour), 0.005)
+                << "colour " << int((*colour)[0]) << "," << int((*colour)[1]) << ","
+                << int((*colour)[2]);
+        }
+        EXPECT_LT(ColourShare(picture, kPageBlue), 0.2) << "the page shows through";
+        g_object_unref(picture);
+        // The player, and its video, ends before the window does.
+        EXPECT_TRUE(run.InOrder({"host->channel CloseChannel() = 1", "host->player Release()",
+                                 "player: mpv ends", "host: window destroyed"}))
+            << run.log;
     }
 }
 

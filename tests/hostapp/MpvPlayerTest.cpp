@@ -195,7 +195,17 @@ TEST_F(MpvPlayer, TheDiscsTitlesAndChaptersAreReadAsAuthored) {
         SCOPED_TRACE(device);
         CDvdTitles titles;
         std::string error;
-        ASSERT_TRUE(titles.Read(device, error)) << error;
+        std::vector<std::string> notices;
+        ASSERT_TRUE(titles.Read(device, error, [&](const std::string& line) {
+            notices.push_back(line);
+        })) << error;
+        // libdvdread's notices about the disc come as lines of text, without their frame of
+        // asterisks (this libdvdread reads the disc without a CSS library, and says so).
+        EXPECT_FALSE(notices.empty());
+        for (const std::string& line : notices) {
+            EXPECT_FALSE(line.empty());
+            EXPECT_EQ(line.find_first_of("*\n"), std::string::npos) << line;
+        }
         ASSERT_EQ(titles.TitleCount(), 2);
         EXPECT_NEAR(titles.TitleLength(1).value_or(-1), 6.0, 0.05);
         EXPECT_NEAR(titles.TitleLength(2).value_or(-1), 4.0, 0.05);
@@ -549,13 +559,129 @@ GtkWidget* VideoAreaOf(GtkWidget* overlay) {
     return area;
 }
 
-// On a display, the video's area lies over the host window where the channel places it,
-// filling the window when the placement covers the screen, and goes away when hidden.
-TEST(VideoArea, LiesOverTheHostWindowWhereThePlacementSays) {
+// GTK on the test's display; false when there is none.
+bool StartGtk() {
     // The accessibility bridge is of no use here, and keeps a string for the life of the
     // program that LeakSanitizer would report.
     setenv("NO_AT_BRIDGE", "1", 1);
-    if (std::getenv("DISPLAY") == nullptr || !gtk_init_check(nullptr, nullptr)) {
+    return std::getenv("DISPLAY") != nullptr && gtk_init_check(nullptr, nullptr);
+}
+
+// The share of a picture's pixels that show a colour (each channel within a small distance:
+// the disc's pictures are compressed).
+double ColourShare(GdkPixbuf* picture, const guchar (&colour)[3]) {
+    constexpr int kDistance = 30;
+    const int width = gdk_pixbuf_get_width(picture);
+    const int height = gdk_pixbuf_get_height(picture);
+    const int channels = gdk_pixbuf_get_n_channels(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    const guchar* pixels = gdk_pixbuf_get_pixels(picture);
+    long matching = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            matching += std::abs(p[0] - colour[0]) <= kDistance &&
+                        std::abs(p[1] - colour[1]) <= kDistance &&
+                        std::abs(p[2] - colour[2]) <= kDistance;
+        }
+    }
+    return static_cast<double>(matching) / (static_cast<double>(width) * height);
+}
+
+// The picture that the area paints. It is drawn apart from the screen, where the windows of
+// other programs on the same display could lie over the area.
+GdkPixbuf* AreaPicture(GtkWidget* area) {
+    const int width = gtk_widget_get_allocated_width(area);
+    const int height = gtk_widget_get_allocated_height(area);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(area, cr);
+    cairo_destroy(cr);
+    GdkPixbuf* picture = gdk_pixbuf_get_from_surface(surface, 0, 0, width, height);
+    cairo_surface_destroy(surface);
+    return picture;
+}
+
+// With a host window, what plays is painted by the video area: title 1's test pattern has full cyan
+// and magenta, title 2's colour bars three-quarter yellow and cyan. The player then ends while the
+// title still plays, before the window goes, and the process lives on.
+TEST_F(MpvPlayer, DrawsWhatPlaysInTheHostWindowAndEndsWhilePlaying) {
+    if (!StartGtk()) {
+        GTEST_SKIP() << "no X display";
+    }
+    using Colour = guchar[3];
+    static const Colour kFullCyan = {0x00, 0xff, 0xff};
+    static const Colour kFullMagenta = {0xff, 0x00, 0xff};
+    static const Colour kBarYellow = {0xbf, 0xbf, 0x00};
+    static const Colour kBarCyan = {0x00, 0xbf, 0xbf};
+    struct Case {
+        LONG title;
+        std::vector<const Colour*> shown;
+        std::vector<const Colour*> notShown;
+    };
+    const std::vector<Case> cases = {
+        {1, {&kFullCyan, &kFullMagenta}, {&kBarYellow, &kBarCyan}},
+        {2, {&kBarYellow, &kBarCyan}, {&kFullCyan, &kFullMagenta}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("title " + std::to_string(c.title));
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        GtkWidget* overlay = gtk_overlay_new();
+        gtk_container_add(GTK_CONTAINER(overlay), gtk_label_new("the channel's page"));
+        gtk_container_add(GTK_CONTAINER(window), overlay);
+        gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
+        gtk_widget_show_all(window);
+        MpvPlayerOptions options;
+        options.videoParent = overlay;
+        MakePlayer(std::move(options));
+        ASSERT_EQ(Open("DVDVideo"), S_OK) << LogText();
+        player->SetVideoWidth(320);
+        player->SetVideoHeight(240);
+        ASSERT_EQ(player->PlayTitle(c.title, -1, -1), S_OK) << LogText();
+        GtkWidget* area = VideoAreaOf(overlay);
+        ASSERT_NE(area, nullptr);
+        // The first pictures arrive through the main loop; the title plays on for seconds.
+        GdkPixbuf* picture = nullptr;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        bool drawn = false;
+        while (!drawn && std::chrono::steady_clock::now() < deadline) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (picture != nullptr) {
+                g_object_unref(picture);
+            }
+            picture = gtk_widget_get_mapped(area) ? AreaPicture(area) : nullptr;
+            drawn = picture != nullptr && ColourShare(picture, *c.shown[0]) > 0.02;
+        }
+        ASSERT_NE(picture, nullptr) << "the area is not shown";
+        EXPECT_EQ(gdk_pixbuf_get_width(picture), 320);
+        EXPECT_EQ(gdk_pixbuf_get_height(picture), 240);
+        for (const Colour* colour : c.shown) {
+            EXPECT_GT(ColourShare(picture, *colour), 0.02)
+                << "colour " << int((*colour)[0]) << "," << int((*colour)[1]) << ","
+                << int((*colour)[2]);
+        }
+        for (const Colour* colour : c.notShown) {
+            EXPECT_LT(ColourShare(picture, *colour), 0.005)
+                << "colour " << int((*colour)[0]) << "," << int((*colour)[1]) << ","
+                << int((*colour)[2]);
+        }
+        g_object_unref(picture);
+        EXPECT_FALSE(Logged("mpv end-file reason=eof")) << "the title still plays";
+        player.Reset();
+        EXPECT_EQ(VideoAreaOf(overlay), nullptr);
+        gtk_widget_destroy(window);
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        log.clear();
+    }
+}
+
+// On a display, the video's area lies over the host window where the channel places it,
+// filling the window when the placement covers the screen, and goes away when hidden.
+TEST(VideoArea, LiesOverTheHostWindowWhereThePlacementSays) {
+    if (!StartGtk()) {
         GTEST_SKIP() << "no X display";
     }
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -587,7 +713,6 @@ TEST(VideoArea, LiesOverTheHostWindowWhereThePlacementSays) {
             CVideoArea area(overlay);
             GtkWidget* widget = VideoAreaOf(overlay);
             ASSERT_NE(widget, nullptr);
-            EXPECT_TRUE(area.NativeWindow().has_value());
             EXPECT_FALSE(area.IsShown());
             area.Show(c.placement);
             EXPECT_TRUE(area.IsShown());
