@@ -2,6 +2,7 @@
 // and the prefix made with the project's tools, then read back the way the channel reads them.
 #include "combaseapi.h"
 #include "kov/kovplatform.h"
+#include "support/DemoFolder.h"
 #include "tools/RunProgram.h"
 #include "winbase.h"
 #include "winreg.h"
@@ -18,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kovtest::DemoFolder;
 
 const std::string kInstallDos = "C:\\Program Files\\Harbour Lights\\";
 const std::string kMarrowdeck = "SOFTWARE\\Brisfen Technologies\\Marrowdeck";
@@ -27,33 +29,6 @@ std::string ReadText(const fs::path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// A folder removed with everything in it when the test program ends.
-struct TemporaryFolder {
-    fs::path path;
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-// Makes the demo once, in a folder of its own, for all tests.
-fs::path DemoFolder() {
-    static const TemporaryFolder folder{[] {
-        std::string pattern = (fs::temp_directory_path() / "kovdemo-XXXXXX").string();
-        const fs::path made = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-        const std::string scripts = std::string(SOURCE_DIR) + "/scripts/";
-        const ProgramResult discs = RunProgram(scripts + "make-demo-discs.sh", {made.string()},
-                                               {.fileSize = -1, .timeoutSeconds = 120});
-        EXPECT_EQ(discs.status, 0) << discs.err;
-        const ProgramResult prefix =
-            RunProgram(scripts + "make-demo-prefix.sh", {BUILD_DIR, made.string()},
-                       {.fileSize = -1, .timeoutSeconds = 120});
-        EXPECT_EQ(prefix.status, 0) << prefix.err;
-        return made;
-    }()};
-    return folder.path;
 }
 
 class Demo : public ::testing::Test {

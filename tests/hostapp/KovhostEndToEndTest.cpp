@@ -2,6 +2,7 @@
 // component installed beside the demo's set file and registered with kovreg), kovhost driven by
 // scripts on the headless backend and on the GTK one (this test runs under Xvfb), its log and
 // its files read afterwards.
+#include "support/DemoFolder.h"
 #include "tools/RunProgram.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -23,6 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kovtest::DemoFolder;
+using kovtest::MakeTemporaryFolder;
+using kovtest::TemporaryFolder;
 
 std::string ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -34,37 +38,6 @@ std::string ReadText(const fs::path& file) {
 void WriteText(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
-}
-
-struct TemporaryFolder {
-    fs::path path;
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-fs::path MakeTemporaryFolder(const char* name) {
-    std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-}
-
-// The demo, made once for all tests; making it installs the component in the demo's
-// installation folder (where its set file and language libraries belong) and registers it in
-// the demo's prefix.
-const fs::path& DemoFolder() {
-    static const TemporaryFolder folder{[] {
-        const fs::path made = MakeTemporaryFolder("kovhost-demo");
-        const std::string scripts = std::string(SOURCE_DIR) + "/scripts/";
-        const ProgramLimits slow{.fileSize = -1, .timeoutSeconds = 120};
-        const ProgramResult discs = RunProgram(scripts + "make-demo-discs.sh", {made}, slow);
-        EXPECT_EQ(discs.status, 0) << discs.err;
-        const ProgramResult prefix =
-            RunProgram(scripts + "make-demo-prefix.sh", {BUILD_DIR, made}, slow);
-        EXPECT_EQ(prefix.status, 0) << prefix.err;
-        return made;
-    }()};
-    return folder.path;
 }
 
 // An X display of the tests' own (Xvfb, which picks a free display number itself), so that

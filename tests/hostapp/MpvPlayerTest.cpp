@@ -8,6 +8,7 @@
 #include "kov/ComPtr.h"
 #include "kov/kovplatform.h"
 #include "oleauto.h"
+#include "support/DemoFolder.h"
 #include "tools/RunProgram.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -32,34 +33,9 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 namespace fs = std::filesystem;
+using kovtest::DemoFolder;
 
 const std::string kInstallDos = "C:\\Program Files\\Harbour Lights\\";
-
-struct TemporaryFolder {
-    fs::path path;
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-// The demo's discs, installation and prefix, made once for all tests.
-fs::path DemoFolder() {
-    static const TemporaryFolder folder{[] {
-        std::string pattern = (fs::temp_directory_path() / "kovplayer-XXXXXX").string();
-        const fs::path made = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-        const std::string scripts = std::string(SOURCE_DIR) + "/scripts/";
-        const ProgramResult discs = RunProgram(scripts + "make-demo-discs.sh", {made.string()},
-                                               {.fileSize = -1, .timeoutSeconds = 120});
-        EXPECT_EQ(discs.status, 0) << discs.err;
-        const ProgramResult prefix =
-            RunProgram(scripts + "make-demo-prefix.sh", {BUILD_DIR, made.string()},
-                       {.fileSize = -1, .timeoutSeconds = 120});
-        EXPECT_EQ(prefix.status, 0) << prefix.err;
-        return made;
-    }()};
-    return folder.path;
-}
 
 BSTR NewBstr(const std::string& utf8) {
     glong units = 0;
