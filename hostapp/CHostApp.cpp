@@ -409,6 +409,10 @@ void CHostApp::OnInternetChannel(const std::string& address) {
     if (m_options.noBrowser) {
         return;
     }
+    if (!inet.IsWebAddress()) {
+        m_log.Write("host: not a web address, so not opened in the desktop's browser");
+        return;
+    }
     gchar* uri = g_convert(address.data(), static_cast<gssize>(address.size()), "UTF-8",
                            "WINDOWS-1252", nullptr, nullptr, nullptr);
     GError* failure = nullptr;

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <string>
+
 namespace {
 
 // The value of the first parameter of that name (case-blind) in the query, which runs from the
@@ -44,4 +46,14 @@ CInetAddress::CInetAddress(const std::string& address)
 std::string CInetAddress::Summary() const {
     return Shown("DISCID", m_discId) + " " + Shown("USERID", m_userId) + " " +
            Shown("OEM", m_makerId);
+}
+
+bool CInetAddress::IsWebAddress() const {
+    for (const char* scheme : {"http://", "https://"}) {
+        const std::size_t length = std::char_traits<char>::length(scheme);
+        if (m_address.size() > length && strncasecmp(m_address.c_str(), scheme, length) == 0) {
+            return true;
+        }
+    }
+    return false;
 }

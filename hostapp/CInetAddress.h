@@ -21,6 +21,12 @@ public:
     // "(none)" when the address lacks it.
     std::string Summary() const;
 
+    // Whether the address is a web address (http: or https:, case-blind, with "//" after the
+    // scheme). Only those go to the desktop's browser: a page's address with another scheme
+    // (file:, a desktop entry, a program's own scheme) would otherwise make the desktop open or
+    // run whatever that scheme's handler does with it.
+    bool IsWebAddress() const;
+
 private:
     std::string m_address;
     std::optional<std::string> m_discId;

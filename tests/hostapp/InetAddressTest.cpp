@@ -26,4 +26,25 @@ TEST(InetAddressTest, SummarisesTheThreeIdentifiers) {
     }
 }
 
+TEST(InetAddressTest, OnlyWebAddressesAreWebAddresses) {
+    struct Case {
+        const char* address;
+        bool web;
+    };
+    const Case cases[] = {
+        {"http://www.example.com/harbour/?DISCID=HL0001", true},
+        {"HTTPS://www.example.com/", true},
+        {"file:///home/user/.local/share/applications/run.desktop", false},
+        {"ftp://example.com/", false},
+        {"javascript:alert(1)", false},
+        {"http:relative", false},
+        {"http://", false},
+        {"", false},
+        {" http://www.example.com/", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CInetAddress(c.address).IsWebAddress(), c.web) << c.address;
+    }
+}
+
 } // namespace
