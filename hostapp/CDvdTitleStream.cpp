@@ -1,8 +1,8 @@
 #include "CDvdTitleStream.h"
 
+#include "CMpvLibrary.h"
+
 #include <dvdread/dvd_reader.h>
-#include <mpv/client.h>
-#include <mpv/stream_cb.h>
 
 #include <algorithm>
 #include <charconv>
@@ -58,8 +58,8 @@ int OpenStream(void* /*userData*/, char* uri, mpv_stream_cb_info* info) {
 
 } // namespace
 
-bool CDvdTitleStream::Register(mpv_handle* mpv) {
-    return mpv_stream_cb_add_ro(mpv, "kovdvd", nullptr, &OpenStream) >= 0;
+bool CDvdTitleStream::Register(const CMpvLibrary& library, mpv_handle* mpv) {
+    return library.stream_cb_add_ro(mpv, "kovdvd", nullptr, &OpenStream) >= 0;
 }
 
 std::string CDvdTitleStream::Address(int title, const std::string& device) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct mpv_handle;
+class CMpvLibrary;
 struct dvd_reader_s;
 struct dvd_file_s;
 
@@ -22,7 +23,7 @@ class CDvdTitleStream {
 public:
     // Lets mpv open kovdvd:// addresses. mpv calls the stream on its own threads; each stream
     // reads the disc through handles of its own, and shares nothing with the player.
-    static bool Register(mpv_handle* mpv);
+    static bool Register(const CMpvLibrary& library, mpv_handle* mpv);
     // The address of a title (from 1) of the disc at the Unix path device.
     static std::string Address(int title, const std::string& device);
     // The title and device of an address; nothing for another address.

@@ -2,6 +2,7 @@
 
 #include "CDvdTitleStream.h"
 #include "CDvdTitles.h"
+#include "CMpvLibrary.h"
 #include "CVideoArea.h"
 #include "combaseapi.h"
 #include "host/CINException.h"
@@ -9,7 +10,6 @@
 #include "winnls.h"
 
 #include <glib.h>
-#include <mpv/client.h>
 
 #include <algorithm>
 #include <charconv>
@@ -113,19 +113,21 @@ const char* EndReasonName(mpv_end_file_reason reason) {
     return "unknown";
 }
 
-std::optional<std::string> StringProperty(mpv_handle* mpv, const char* name) {
-    char* value = mpv_get_property_string(mpv, name);
+std::optional<std::string> StringProperty(const CMpvLibrary& library, mpv_handle* mpv,
+                                          const char* name) {
+    char* value = library.get_property_string(mpv, name);
     if (value == nullptr) {
         return std::nullopt;
     }
     std::string result = value;
-    mpv_free(value);
+    library.free(value);
     return result;
 }
 
-std::optional<double> DoubleProperty(mpv_handle* mpv, const char* name) {
+std::optional<double> DoubleProperty(const CMpvLibrary& library, mpv_handle* mpv,
+                                     const char* name) {
     double value = 0;
-    if (mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &value) < 0) {
+    if (library.get_property(mpv, name, MPV_FORMAT_DOUBLE, &value) < 0) {
         return std::nullopt;
     }
     return value;
@@ -158,61 +160,75 @@ std::string FileOptions(const std::optional<double>& start, const std::optional<
     return options;
 }
 
-void SetOption(mpv_handle* mpv, const char* name, const char* value) {
-    mpv_set_option_string(mpv, name, value);
-}
-
 } // namespace
 
 CMpvPlayer::CMpvPlayer(MpvPlayerOptions options) : m_options(std::move(options)) {
     // mpv refuses to start unless numbers are read and written with a decimal point; GTK's
     // start-up sets the user's locale, which may have a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
-    m_mpv = mpv_create();
+}
+
+bool CMpvPlayer::StartMpv() {
+    if (m_mpv != nullptr || m_startTried) {
+        return m_mpv != nullptr;
+    }
+    m_startTried = true;
+    std::string problem;
+    m_library = CMpvLibrary::Get(&problem);
+    if (m_library == nullptr) {
+        Log("mpv cannot be loaded: " + problem);
+        return false;
+    }
+    const CMpvLibrary& mpv = *m_library;
+    m_mpv = mpv.create();
     if (m_mpv == nullptr) {
         Log("mpv cannot be created");
-        return;
+        return false;
     }
+    const auto setOption = [&](const char* name, const char* value) {
+        mpv.set_option_string(m_mpv, name, value);
+    };
     // The player is the host's alone: no user configuration, scripts, key bindings or terminal.
-    SetOption(m_mpv, "config", "no");
-    SetOption(m_mpv, "load-scripts", "no");
-    SetOption(m_mpv, "ytdl", "no");
-    SetOption(m_mpv, "terminal", "no");
-    SetOption(m_mpv, "input-default-bindings", "no");
-    SetOption(m_mpv, "input-vo-keyboard", "no");
-    SetOption(m_mpv, "osc", "no");
-    SetOption(m_mpv, "idle", "yes");
+    setOption("config", "no");
+    setOption("load-scripts", "no");
+    setOption("ytdl", "no");
+    setOption("terminal", "no");
+    setOption("input-default-bindings", "no");
+    setOption("input-vo-keyboard", "no");
+    setOption("osc", "no");
+    setOption("idle", "yes");
     // Start times are kept to the picture: mpv goes back to the picture group before the time
     // (the demuxer's seek in an MPEG program stream may land a little after it) and decodes on.
-    SetOption(m_mpv, "hr-seek", "yes");
-    SetOption(m_mpv, "hr-seek-demuxer-offset", "1.5");
+    setOption("hr-seek", "yes");
+    setOption("hr-seek-demuxer-offset", "1.5");
     if (m_options.videoParent != nullptr) {
         // mpv renders for the host's video area (CVideoArea), never in a window of its own.
         // Pictures are handed over when they are due, so that drawing them never holds up the
         // host's main loop.
-        SetOption(m_mpv, "vo", "libmpv");
-        SetOption(m_mpv, "video-timing-offset", "0");
+        setOption("vo", "libmpv");
+        setOption("video-timing-offset", "0");
     } else {
-        SetOption(m_mpv, "vo", "null");
-        SetOption(m_mpv, "ao", "null");
+        setOption("vo", "null");
+        setOption("ao", "null");
     }
-    if (mpv_initialize(m_mpv) < 0) {
+    if (mpv.initialize(m_mpv) < 0) {
         Log("mpv cannot be initialised");
-        mpv_terminate_destroy(m_mpv);
+        mpv.terminate_destroy(m_mpv);
         m_mpv = nullptr;
-        return;
+        return false;
     }
-    if (!CDvdTitleStream::Register(m_mpv)) {
+    if (!CDvdTitleStream::Register(mpv, m_mpv)) {
         Log("mpv does not take the player's DVD titles");
     }
     if (m_options.videoParent != nullptr) {
         m_video = std::make_unique<CVideoArea>(m_options.videoParent);
-        if (!m_video->AttachPlayer(m_mpv)) {
+        if (!m_video->AttachPlayer(mpv, m_mpv)) {
             Log("player: mpv cannot render video for the host window; the video is not shown");
-            mpv_set_property_string(m_mpv, "vo", "null");
+            mpv.set_property_string(m_mpv, "vo", "null");
         }
     }
-    mpv_set_wakeup_callback(m_mpv, &CMpvPlayer::OnMpvWakeup, this);
+    mpv.set_wakeup_callback(m_mpv, &CMpvPlayer::OnMpvWakeup, this);
+    return true;
 }
 
 CMpvPlayer::~CMpvPlayer() {
@@ -220,14 +236,14 @@ CMpvPlayer::~CMpvPlayer() {
         Log("player: mpv ends");
         // Once the callback is cleared mpv calls it no more, so at most the one drain already
         // asked of the main loop is left to take back.
-        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+        m_library->set_wakeup_callback(m_mpv, nullptr, nullptr);
         g_idle_remove_by_data(this);
         // mpv's video output ends with the rendering, which must end before mpv does; the
         // area's widget goes last.
         if (m_video) {
             m_video->DetachPlayer();
         }
-        mpv_terminate_destroy(m_mpv);
+        m_library->terminate_destroy(m_mpv);
     }
     m_video.reset();
 }
@@ -294,7 +310,7 @@ HRESULT CMpvPlayer::OpenMedia(BSTR bstrFile, HWND /*hwndOwner*/) {
     const std::string dosFile = CodePageText(bstrFile);
     SysFreeString(bstrFile);
     HRESULT hr = E_FAIL;
-    if (m_mpv == nullptr) {
+    if (!StartMpv()) {
         Log("player: mpv is not running");
     } else if (IsDiscName(file)) {
         hr = OpenDvd();
@@ -327,7 +343,7 @@ HRESULT CMpvPlayer::OpenDvd() {
         // mpv may play the disc all the same; its titles are then played from their start.
         Log("player: " + *device + ": " + (error.empty() ? "the disc has no titles" : error));
         m_dvd.reset();
-        mpv_set_property_string(m_mpv, "dvd-device", device->c_str());
+        m_library->set_property_string(m_mpv, "dvd-device", device->c_str());
         hr = LoadAndWait("dvd://", kOpenOptions, Until::Loaded);
     }
     if (FAILED(hr)) {
@@ -453,7 +469,7 @@ HRESULT CMpvPlayer::StopPlayback() {
     m_awaitingPicture = Awaiting::Nothing;
     if (m_mpvHasFile) {
         const char* stop[] = {"stop", nullptr};
-        mpv_command(m_mpv, stop);
+        m_library->command(m_mpv, stop);
         WaitForEndOfFile();
     }
     m_opened = Source::None;
@@ -488,7 +504,7 @@ bool CMpvPlayer::SaveVideoFrame(const std::string& pngPath) {
         return false;
     }
     const char* screenshot[] = {"screenshot-to-file", pngPath.c_str(), "video", nullptr};
-    return mpv_command(m_mpv, screenshot) >= 0;
+    return m_library->command(m_mpv, screenshot) >= 0;
 }
 
 void CMpvPlayer::ThrowIfAsked() {
@@ -501,9 +517,9 @@ void CMpvPlayer::ThrowIfAsked() {
 HRESULT CMpvPlayer::LoadAndWait(const std::string& url, const std::string& fileOptions,
                                 Until until) {
     const char* load[] = {"loadfile", url.c_str(), "replace", fileOptions.c_str(), nullptr};
-    const int loaded = mpv_command(m_mpv, load);
+    const int loaded = m_library->command(m_mpv, load);
     if (loaded < 0) {
-        Log("mpv loadfile " + url + ": " + mpv_error_string(loaded));
+        Log("mpv loadfile " + url + ": " + m_library->error_string(loaded));
         return E_FAIL;
     }
     // The file that the new one replaces ends first; only the events after the new file's
@@ -518,10 +534,10 @@ HRESULT CMpvPlayer::LoadAndWait(const std::string& url, const std::string& fileO
             Log("mpv " + url + ": no answer within " + std::to_string(m_options.openTimeoutMs) +
                 " ms");
             const char* stop[] = {"stop", nullptr};
-            mpv_command(m_mpv, stop);
+            m_library->command(m_mpv, stop);
             return E_FAIL;
         }
-        const mpv_event* event = mpv_wait_event(m_mpv, left.count());
+        const mpv_event* event = m_library->wait_event(m_mpv, left.count());
         if (event->event_id == MPV_EVENT_NONE) {
             continue;
         }
@@ -561,7 +577,7 @@ void CMpvPlayer::WaitForEndOfFile() {
             Log("mpv: the stop was not answered");
             return;
         }
-        const mpv_event* event = mpv_wait_event(m_mpv, left.count());
+        const mpv_event* event = m_library->wait_event(m_mpv, left.count());
         if (event->event_id != MPV_EVENT_NONE) {
             HandleEvent(*event);
         }
@@ -588,7 +604,7 @@ void CMpvPlayer::HandleEvent(const mpv_event& event) {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         std::string line = std::string("mpv end-file reason=") + EndReasonName(end->reason);
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            line += std::string(" error=") + mpv_error_string(end->error);
+            line += std::string(" error=") + m_library->error_string(end->error);
         }
         Log(line);
         // A file that ended by itself leaves the screen to the host window again; a stopped
@@ -605,14 +621,15 @@ void CMpvPlayer::HandleEvent(const mpv_event& event) {
 }
 
 void CMpvPlayer::LogPlaybackStarted() {
-    const std::string path = StringProperty(m_mpv, "path").value_or("");
-    const std::optional<double> position = DoubleProperty(m_mpv, "time-pos");
+    const std::string path = StringProperty(*m_library, m_mpv, "path").value_or("");
+    const std::optional<double> position = DoubleProperty(*m_library, m_mpv, "time-pos");
     if (m_opened == Source::Dvd) {
         const int title = TitleOfDvdPath(path);
         int chapter = 0;
         if (m_dvd && position) {
             chapter = m_dvd->ChapterAt(title, *position);
-        } else if (const std::optional<double> index = DoubleProperty(m_mpv, "chapter")) {
+        } else if (const std::optional<double> index =
+                       DoubleProperty(*m_library, m_mpv, "chapter")) {
             chapter = static_cast<int>(*index) + 1;
         }
         Log("mpv playing dvd title=" + std::to_string(title) +
@@ -621,7 +638,7 @@ void CMpvPlayer::LogPlaybackStarted() {
         Log("mpv playing file=" + path);
     }
     if (m_rangeAsked) {
-        const std::string end = StringProperty(m_mpv, "end").value_or("none");
+        const std::string end = StringProperty(*m_library, m_mpv, "end").value_or("none");
         char* parsedEnd = nullptr;
         const double endSeconds = std::strtod(end.c_str(), &parsedEnd);
         Log("mpv range start=" + (position ? SecondsText(*position) : std::string("none")) +
@@ -631,7 +648,7 @@ void CMpvPlayer::LogPlaybackStarted() {
 
 void CMpvPlayer::DrainEvents() {
     for (;;) {
-        const mpv_event* event = mpv_wait_event(m_mpv, 0);
+        const mpv_event* event = m_library->wait_event(m_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE) {
             return;
         }

@@ -2,6 +2,8 @@
 // titles, chapters and ranges of the disc in the drive, media files by path), the channel
 // selection and the error reports. Every call comes on the host's main thread; mpv's events are
 // read there too (during the calls that wait for mpv, and from the GLib main loop).
+// mpv, libmpv itself and the video area are started by the first OpenMedia (see CMpvLibrary):
+// a channel opens what it plays before anything else, and most runs play nothing for a while.
 #pragma once
 
 #include "CVideoArea.h"
@@ -19,6 +21,7 @@
 struct mpv_handle;
 struct mpv_event;
 class CDvdTitles;
+class CMpvLibrary;
 
 class CMpvPlayer : public kov::ComObject<IHostVideoPlayer, IHostChannelSelect, IHostErrorReport> {
 public:
@@ -77,6 +80,8 @@ private:
         std::optional<double> end;
     };
 
+    // Loads libmpv and starts mpv, once; false when that failed (now or before).
+    bool StartMpv();
     HRESULT OpenDvd();
     HRESULT OpenMediaFile(const std::string& file);
     HRESULT PlayOpened(int title, std::optional<int> chapter, Span span, bool range);
@@ -95,7 +100,9 @@ private:
     void Log(const std::string& line) const;
 
     MpvPlayerOptions m_options;
+    const CMpvLibrary* m_library = nullptr; // once StartMpv loaded it
     mpv_handle* m_mpv = nullptr;
+    bool m_startTried = false;
     std::unique_ptr<CDvdTitles> m_dvd; // the open disc's titles, when libdvdread reads them
     std::unique_ptr<CVideoArea> m_video;
     CVideoArea::Placement m_placement;

@@ -1,7 +1,8 @@
 #include "CVideoArea.h"
 
+#include "CMpvLibrary.h"
+
 #include <gtk/gtk.h>
-#include <mpv/render.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,18 +43,19 @@ CVideoArea::~CVideoArea() {
     g_object_unref(m_overlay);
 }
 
-bool CVideoArea::AttachPlayer(mpv_handle* mpv) {
+bool CVideoArea::AttachPlayer(const CMpvLibrary& library, mpv_handle* mpv) {
     if (m_render != nullptr) {
         return true;
     }
     char apiType[] = MPV_RENDER_API_TYPE_SW;
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&m_render, mpv, params) < 0) {
+    if (library.render_context_create(&m_render, mpv, params) < 0) {
         m_render = nullptr;
         return false;
     }
-    mpv_render_context_set_update_callback(m_render, &CVideoArea::OnRenderUpdate, this);
+    m_library = &library;
+    m_library->render_context_set_update_callback(m_render, &CVideoArea::OnRenderUpdate, this);
     return true;
 }
 
@@ -63,12 +65,13 @@ void CVideoArea::DetachPlayer() {
     }
     // Once the callback is cleared mpv calls it no more; at most the one update already asked
     // of the main loop is left to take back.
-    mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+    m_library->render_context_set_update_callback(m_render, nullptr, nullptr);
     if (m_updatePending.exchange(false)) {
         g_idle_remove_by_data(this);
     }
-    mpv_render_context_free(m_render);
+    m_library->render_context_free(m_render);
     m_render = nullptr;
+    m_library = nullptr;
     gtk_widget_queue_draw(m_area);
 }
 
@@ -85,7 +88,7 @@ int CVideoArea::OnRenderUpdateInMainLoop(void* self) {
     auto* area = static_cast<CVideoArea*>(self);
     area->m_updatePending = false;
     if (area->m_render != nullptr &&
-        (mpv_render_context_update(area->m_render) & MPV_RENDER_UPDATE_FRAME) != 0) {
+        (area->m_library->render_context_update(area->m_render) & MPV_RENDER_UPDATE_FRAME) != 0) {
         gtk_widget_queue_draw(area->m_area);
     }
     return G_SOURCE_REMOVE;
@@ -115,7 +118,7 @@ void CVideoArea::Draw(cairo_t* cr) {
                                  {MPV_RENDER_PARAM_SW_POINTER, m_pixels.get()},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     cairo_surface_flush(m_frame);
-    mpv_render_context_render(m_render, params);
+    m_library->render_context_render(m_render, params);
     cairo_surface_mark_dirty(m_frame);
     cairo_set_source_surface(cr, m_frame, 0, 0);
     cairo_paint(cr);

@@ -13,6 +13,7 @@ typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 struct mpv_handle;
 struct mpv_render_context;
+class CMpvLibrary;
 
 class CVideoArea {
 public:
@@ -31,7 +32,7 @@ public:
 
     // Makes mpv render its video for this area (mpv's "libmpv" output); call it before mpv
     // opens anything. False when mpv refuses the software renderer.
-    bool AttachPlayer(mpv_handle* mpv);
+    bool AttachPlayer(const CMpvLibrary& library, mpv_handle* mpv);
     // Ends the rendering: mpv stops its video output. Must come before mpv is destroyed.
     void DetachPlayer();
 
@@ -55,6 +56,7 @@ private:
     GtkWidget* m_overlay;
     GtkWidget* m_area;
     bool m_fullScreen = false;
+    const CMpvLibrary* m_library = nullptr; // while a player is attached
     mpv_render_context* m_render = nullptr;
     std::atomic<bool> m_updatePending{false};
     // The buffer mpv renders into, and the cairo surface over it.

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -422,6 +423,66 @@ TEST_F(MpvPlayer, OpenMediaAnswersWhatMpvFound) {
         }
         player.Reset();
         log.clear();
+    }
+}
+
+// Whether libmpv is mapped into this process.
+bool LibmpvIsLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("/libmpv.so") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// libmpv (and its hundred-odd libraries) comes with the player's first open, not with the host:
+// neither the player's making nor the channel's calls before an open need it. Each case runs in
+// a process of its own, since the tests before have loaded libmpv for good.
+TEST(MpvPlayerStart, LoadsLibmpvAtTheFirstOpenOnly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        bool open; // the channel's open follows its calls before it
+        bool loaded;
+    };
+    const std::vector<Case> cases = {
+        {"made, and the channel's calls before an open", false, false},
+        {"the first open, of a file that is not there", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                if (LibmpvIsLoaded()) {
+                    std::fprintf(stderr, "loaded before the player was made\n");
+                    std::exit(1);
+                }
+                MpvPlayerOptions options;
+                options.openTimeoutMs = 5000;
+                kov::ComPtr<CMpvPlayer> player(new CMpvPlayer(std::move(options)));
+                player->StopPlayback();
+                player->SelectSource(0, 0, 1);
+                player->SetVideoLeft(0);
+                player->SetVideoWidth(1280);
+                player->SetVideoMode(0x1100);
+                player->SelectChannel(NewBstr("Harbour Lights"));
+                const HRESULT opened =
+                    c.open ? player->OpenMedia(NewBstr("/nonexistent/kov-missing.mpg"), nullptr)
+                           : S_OK;
+                if (FAILED(opened) != c.open) {
+                    std::fprintf(stderr, "the open answered 0x%08x\n",
+                                 static_cast<unsigned>(opened));
+                    std::exit(2);
+                }
+                const bool loaded = LibmpvIsLoaded();
+                player.Reset();
+                std::fprintf(stderr, "libmpv loaded: %d\n", loaded ? 1 : 0);
+                std::exit(loaded == c.loaded ? 0 : 3);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 
