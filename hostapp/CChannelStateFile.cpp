@@ -1,5 +1,6 @@
 #include "CChannelStateFile.h"
 
+#include "kov/HexDigit.h"
 #include "kov/kovplatform.h"
 
 #include <cerrno>
@@ -12,19 +13,6 @@ namespace {
 
 constexpr char kHeader[] = "kovhost channel state\n";
 constexpr char kBytesKey[] = "bytes ";
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -64,8 +52,8 @@ std::optional<std::vector<unsigned char>> CChannelStateFile::Parse(const std::st
     }
     std::vector<unsigned char> bytes;
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        const int high = HexValue(digits[i]);
-        const int low = HexValue(digits[i + 1]);
+        const int high = kov::HexDigitValue(digits[i]);
+        const int low = kov::HexDigitValue(digits[i + 1]);
         if (high < 0 || low < 0) {
             *problem = "its bytes line holds something other than hexadecimal digits";
             return std::nullopt;

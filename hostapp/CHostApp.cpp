@@ -5,6 +5,7 @@
 #include "CPageLinks.h"
 #include "combaseapi.h"
 #include "control/Kovdvd2Ids.h"
+#include "kov/HexDigit.h"
 #include "kov/kovdrives.h"
 #include "kov/kovplatform.h"
 #include "kov/kovwebcontrol.h"
@@ -61,19 +62,6 @@ std::string HexBytes(const unsigned char* bytes, std::size_t size) {
     return text;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The DOS path of a page address the web control reports: "file:///C:/Dir/a%20b.htm" is
 // "C:\Dir\a b.htm"; a DOS path is itself. Nothing for any other address.
 std::optional<std::string> DosPathOfPage(const std::string& url) {
@@ -81,9 +69,11 @@ std::optional<std::string> DosPathOfPage(const std::string& url) {
     if (url.rfind("file:///", 0) == 0) {
         const std::string encoded = url.substr(8, url.find_first_of("?#", 8) - 8);
         for (std::size_t i = 0; i < encoded.size(); ++i) {
-            if (encoded[i] == '%' && i + 2 < encoded.size() && HexDigit(encoded[i + 1]) >= 0 &&
-                HexDigit(encoded[i + 2]) >= 0) {
-                path += static_cast<char>(HexDigit(encoded[i + 1]) * 16 + HexDigit(encoded[i + 2]));
+            if (encoded[i] == '%' && i + 2 < encoded.size() &&
+                kov::HexDigitValue(encoded[i + 1]) >= 0 &&
+                kov::HexDigitValue(encoded[i + 2]) >= 0) {
+                path += static_cast<char>(kov::HexDigitValue(encoded[i + 1]) * 16 +
+                                          kov::HexDigitValue(encoded[i + 2]));
                 i += 2;
             } else {
                 path += encoded[i] == '/' ? '\\' : encoded[i];
