@@ -3,7 +3,7 @@
 #include "dib/BmpFile.h"
 #include "dib/CDib.h"
 #include "kov/kovwindows.h"
-#include "platform/windows/GtkSurface.h"
+#include "support/GtkWindowPicture.h"
 #include "support/TempPrefix.h"
 #include "wingdi.h"
 #include "winpaint.h"
@@ -38,38 +38,8 @@ std::uint32_t ToScreen(COLORREF c) {
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-void Iterate(int rounds = 200) {
-    for (int i = 0; i < rounds; ++i) {
-        g_main_context_iteration(nullptr, FALSE);
-    }
-}
-
-// The window as GTK draws it, read back pixel by pixel as 0xRRGGBB.
-class Screenshot {
-public:
-    Screenshot(HWND hWnd, int width, int height)
-        : m_image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)) {
-        cairo_t* cr = cairo_create(m_image);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        gtk_widget_draw(kov::detail::CurrentGtkSurface()->WidgetOf(hWnd), cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(m_image);
-    }
-    ~Screenshot() { cairo_surface_destroy(m_image); }
-    Screenshot(const Screenshot&) = delete;
-    Screenshot& operator=(const Screenshot&) = delete;
-
-    std::uint32_t At(int x, int y) const {
-        const unsigned char* row =
-            cairo_image_surface_get_data(m_image) +
-            static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(m_image);
-        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
-    }
-
-private:
-    cairo_surface_t* m_image;
-};
+using Screenshot = kovtest::GtkWindowPicture;
+using kovtest::IterateGtk;
 
 class DibGtkTest : public ::testing::Test {
 protected:
@@ -87,12 +57,12 @@ protected:
                               nullptr);
         ASSERT_NE(top, nullptr);
         ShowWindow(top, SW_SHOW);
-        Iterate();
+        IterateGtk();
     }
     void TearDown() override {
         paint = nullptr;
         DestroyWindow(top);
-        Iterate();
+        IterateGtk();
         EXPECT_EQ(kov::WindowCount(), 0);
     }
     std::string WriteBmp(const std::string& bytes) {

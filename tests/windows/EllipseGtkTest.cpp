@@ -1,7 +1,7 @@
 // Ellipse in a real GTK window's WM_PAINT: the pixels that reach the screen. Needs a display
 // (Xvfb).
 #include "kov/kovwindows.h"
-#include "platform/windows/GtkSurface.h"
+#include "support/GtkWindowPicture.h"
 #include "wingdi.h"
 #include "winpaint.h"
 #include "winuser.h"
@@ -27,36 +27,8 @@ LRESULT EllipseProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hWnd, message, wParam, lParam);
 }
 
-void Iterate(int rounds = 200) {
-    for (int i = 0; i < rounds; ++i) {
-        g_main_context_iteration(nullptr, FALSE);
-    }
-}
-
-// The window as GTK draws it, read back pixel by pixel as 0xRRGGBB.
-class Screenshot {
-public:
-    Screenshot(HWND hWnd, int width, int height)
-        : m_image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)) {
-        cairo_t* cr = cairo_create(m_image);
-        gtk_widget_draw(kov::detail::CurrentGtkSurface()->WidgetOf(hWnd), cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(m_image);
-    }
-    ~Screenshot() { cairo_surface_destroy(m_image); }
-    Screenshot(const Screenshot&) = delete;
-    Screenshot& operator=(const Screenshot&) = delete;
-
-    std::uint32_t At(int x, int y) const {
-        const unsigned char* row =
-            cairo_image_surface_get_data(m_image) +
-            static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(m_image);
-        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
-    }
-
-private:
-    cairo_surface_t* m_image;
-};
+using Screenshot = kovtest::GtkWindowPicture;
+using kovtest::IterateGtk;
 
 // Every channel below half: the outline, also where it is smoothed.
 bool IsDark(std::uint32_t pixel) {
@@ -75,7 +47,7 @@ TEST(EllipseGtk, TheOutlineIsInsideTheRectangleAndTheInsideIsWhite) {
                                nullptr, nullptr);
     ASSERT_NE(top, nullptr);
     ShowWindow(top, SW_SHOW);
-    Iterate();
+    IterateGtk();
 
     painted = RECT{10, 20, 90, 70};
     const Screenshot shot(top, 100, 100);
@@ -99,7 +71,7 @@ TEST(EllipseGtk, TheOutlineIsInsideTheRectangleAndTheInsideIsWhite) {
         EXPECT_EQ(shot.At(p.x, p.y), 0x00FF00u) << p.what;
     }
     DestroyWindow(top);
-    Iterate();
+    IterateGtk();
     EXPECT_EQ(kov::WindowCount(), 0);
 }
 
