@@ -1,25 +1,8 @@
 #include "CHostLog.h"
-
-#include <glib.h>
+#include "Cp1252Text.h"
 
 #include <cerrno>
 #include <cstring>
-
-namespace {
-
-// The component's 8-bit text is Windows-1252; the log is UTF-8.
-std::string ToUtf8(const std::string& text) {
-    gchar* converted = g_convert(text.data(), static_cast<gssize>(text.size()), "UTF-8",
-                                 "WINDOWS-1252", nullptr, nullptr, nullptr);
-    if (converted == nullptr) {
-        return text;
-    }
-    std::string result = converted;
-    g_free(converted);
-    return result;
-}
-
-} // namespace
 
 CHostLog::~CHostLog() {
     if (m_ownsOut) {
@@ -55,7 +38,7 @@ void CHostLog::WriteScript(const std::string& line) {
 void CHostLog::Emit(const std::string& text, bool fromScript) {
     m_lines.push_back(Line{text, fromScript});
     if (m_out != nullptr) {
-        const std::string utf8 = ToUtf8(text);
+        const std::string utf8 = Cp1252ToUtf8(text);
         std::fprintf(m_out, "%s\n", utf8.c_str());
         // Whoever follows the log (a test, a developer's tail) sees each line when it happens.
         std::fflush(m_out);

@@ -1,4 +1,5 @@
 #include "CHostWindow.h"
+#include "Cp1252Text.h"
 
 #include "kov/kovhostwindow.h"
 #include "wingdi.h"
@@ -13,17 +14,6 @@
 namespace {
 
 constexpr char kAreaClass[] = "KovHostChannelArea";
-
-std::string ToUtf8(const std::string& text) {
-    gchar* converted = g_convert(text.data(), static_cast<gssize>(text.size()), "UTF-8",
-                                 "WINDOWS-1252", nullptr, nullptr, nullptr);
-    if (converted == nullptr) {
-        return text;
-    }
-    std::string result = converted;
-    g_free(converted);
-    return result;
-}
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
     auto* handlers = static_cast<CHostWindow::Handlers*>(self);
@@ -189,7 +179,7 @@ void CHostWindow::ShowBanner(const CBanner& banner) {
         gtk_widget_show(m_bannerImage);
         gtk_widget_hide(m_bannerLabel);
     } else {
-        gtk_label_set_text(GTK_LABEL(m_bannerLabel), ToUtf8(banner.Text()).c_str());
+        gtk_label_set_text(GTK_LABEL(m_bannerLabel), Cp1252ToUtf8(banner.Text()).c_str());
         gtk_widget_show(m_bannerLabel);
         gtk_widget_hide(m_bannerImage);
     }
@@ -213,11 +203,12 @@ void CHostWindow::ShowInternetChannel(const CInetAddress& address) {
         return std::string(name) + ": " +
                (!value           ? "not in the address"
                 : value->empty() ? "empty"
-                                 : ToUtf8(*value));
+                                 : Cp1252ToUtf8(*value));
     };
-    const std::string text =
-        "Internet channel " + ToUtf8(address.Address()) + "\n" + shown("Disc", address.DiscId()) +
-        " · " + shown("User", address.UserId()) + " · " + shown("Maker", address.MakerId());
+    const std::string text = "Internet channel " + Cp1252ToUtf8(address.Address()) + "\n" +
+                             shown("Disc", address.DiscId()) + " · " +
+                             shown("User", address.UserId()) + " · " +
+                             shown("Maker", address.MakerId());
     gtk_label_set_text(GTK_LABEL(m_infoLabel), text.c_str());
     gtk_widget_show(m_infoBar);
 }

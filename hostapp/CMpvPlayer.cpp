@@ -1,4 +1,5 @@
 #include "CMpvPlayer.h"
+#include "Cp1252Text.h"
 
 #include "CDvdTitleStream.h"
 #include "CDvdTitles.h"
@@ -491,11 +492,8 @@ HRESULT CMpvPlayer::ReportError(const INErrorRecord* pError) {
     // The record is the host's own, 8-bit text in the code page.
     const std::string message(pError->szMessage,
                               strnlen(pError->szMessage, INErrorRecord::kMessageSize));
-    gchar* utf8 = g_convert(message.data(), static_cast<gssize>(message.size()), "UTF-8",
-                            "WINDOWS-1252", nullptr, nullptr, nullptr);
     Log("channel->player ReportError(" + std::to_string(pError->lCode) + ", \"" +
-        (utf8 != nullptr ? utf8 : message.c_str()) + "\")");
-    g_free(utf8);
+        Cp1252ToUtf8(message) + "\")");
     return S_OK;
 }
 

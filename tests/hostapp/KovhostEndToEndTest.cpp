@@ -2,6 +2,7 @@
 // component installed beside the demo's set file and registered with kovreg), kovhost driven by
 // scripts on the headless backend and on the GTK one (this test runs under Xvfb), its log and
 // its files read afterwards.
+#include "support/ColourShare.h"
 #include "support/DemoFolder.h"
 #include "tools/RunProgram.h"
 
@@ -312,26 +313,7 @@ TEST_F(KovhostTest, PlayLinksPlayWhatTheyNameInMpv) {
     }
 }
 
-// The share of a picture's pixels that show a colour (each channel within a small distance:
-// the discs' pictures are compressed).
-double ColourShare(GdkPixbuf* picture, const guchar (&colour)[3]) {
-    constexpr int kDistance = 30;
-    const int width = gdk_pixbuf_get_width(picture);
-    const int height = gdk_pixbuf_get_height(picture);
-    const int channels = gdk_pixbuf_get_n_channels(picture);
-    const int stride = gdk_pixbuf_get_rowstride(picture);
-    const guchar* pixels = gdk_pixbuf_get_pixels(picture);
-    long matching = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const guchar* p = pixels + y * stride + x * channels;
-            matching += std::abs(p[0] - colour[0]) <= kDistance &&
-                        std::abs(p[1] - colour[1]) <= kDistance &&
-                        std::abs(p[2] - colour[2]) <= kDistance;
-        }
-    }
-    return static_cast<double>(matching) / (static_cast<double>(width) * height);
-}
+using kovtest::ColourShare;
 
 // On GTK the video shows in the host window, over the page: a screenshot while a title plays
 // has that title's colours (title 1 is a test pattern with full cyan and magenta, title 2

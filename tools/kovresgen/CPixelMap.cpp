@@ -1,4 +1,5 @@
 #include "CPixelMap.h"
+#include "kov/HexDigit.h"
 
 #include <sstream>
 
@@ -7,19 +8,6 @@ namespace {
 constexpr int kBitsPerPixel = 4;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
 constexpr int kPaletteEntries = 16;
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
@@ -34,20 +22,21 @@ bool ParseColour(const std::string& line, std::uint32_t palette[], std::string* 
     std::string rgb;
     std::string extra;
     fields >> word >> entry >> rgb;
-    if (entry.size() != 1 || HexDigit(entry[0]) < 0 || rgb.size() != 6 || (fields >> extra)) {
+    if (entry.size() != 1 || kov::HexDigitValue(entry[0]) < 0 || rgb.size() != 6 ||
+        (fields >> extra)) {
         *why = "a colour line is \"colour <hex digit> RRGGBB\"";
         return false;
     }
     std::uint32_t value = 0;
     for (char c : rgb) {
-        const int digit = HexDigit(c);
+        const int digit = kov::HexDigitValue(c);
         if (digit < 0) {
             *why = "a colour is six hex digits";
             return false;
         }
         value = value << 4 | static_cast<std::uint32_t>(digit);
     }
-    palette[HexDigit(entry[0])] = value;
+    palette[kov::HexDigitValue(entry[0])] = value;
     return true;
 }
 
@@ -73,7 +62,7 @@ std::optional<CPixelMap> CPixelMap::Parse(const std::string& text, std::string* 
         } else {
             std::vector<std::uint8_t> row;
             for (char c : line) {
-                const int digit = HexDigit(c);
+                const int digit = kov::HexDigitValue(c);
                 if (digit < 0) {
                     why = "a row holds only hex digits";
                     break;
